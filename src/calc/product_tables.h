@@ -1,0 +1,36 @@
+#pragma once
+
+// The harmonics of two carriers and every sum and difference of one harmonic
+// of each, with their labels and one list sorted by frequency.
+//
+// a is always the higher carrier, b the lower. Sums and differences are laid
+// out row by row, one row per harmonic of b: index (m-1) + N*(n-1) holds
+// m*a +/- n*b, so the row length is the order N of the calculation.
+
+#include "calculation_request.h"
+
+#include <array>
+#include <string>
+
+struct ProductTables {
+    std::array<int, MaxOrder> HarmA{};                  // kHz, m*a at m-1
+    std::array<int, MaxOrder> HarmB{};                  // kHz, n*b at n-1
+    std::array<int, MaxOrder * MaxOrder> Sums{};        // kHz
+    std::array<int, MaxOrder * MaxOrder> Diffs{};       // kHz, |m*a - n*b|
+    std::array<int, 2 * MaxOrder * MaxOrder> Merged{};  // kHz, ascending
+    std::array<std::string, MaxOrder * MaxOrder> SumNames;
+    std::array<std::string, MaxOrder * MaxOrder> DiffNames;
+    std::array<std::string, 2 * MaxOrder * MaxOrder> MergedNames;
+};
+
+// Overwrites the entries of order N (2..MaxOrder) and nothing beyond them, so
+// a lower order leaves a higher order's later entries in place. f1 != f2.
+void ComputeProducts(ProductTables& tables, int f1, int f2, int order);
+
+// Entries start..end-1 of Merged are the products inside the window.
+struct SortedStretch {
+    int start = 0;
+    int end = 0;
+};
+
+SortedStretch SortedWindow(const ProductTables& tables, int order, const LimitRange& range);

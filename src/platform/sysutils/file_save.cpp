@@ -1,0 +1,92 @@
+#include "file_save.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+FileSaveResult Failure(const std::string& path, const std::string& what, int error)
+{
+    return {false, path + ": " + what + ": " + std::strerror(error)};
+}
+
+mode_t NewFileMode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+FileSaveResult SaveFileAtomically(const std::string& requestedPath, const std::string& bytes)
+{
+    if (requestedPath.empty())
+        return {false, "no file name given"};
+
+    // Saving through a symbolic link replaces the file it points to, not the link.
+    std::string path = requestedPath;
+    mode_t mode = NewFileMode();
+    struct stat existing {};
+    if (stat(requestedPath.c_str(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode))
+            return {false, requestedPath + ": not a regular file"};
+        // The mode bits count as well as access(): root may write anywhere,
+        // yet a file marked read-only should still not be replaced.
+        if (access(requestedPath.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0)
+            return Failure(requestedPath, "cannot replace the file", EACCES);
+        char resolved[PATH_MAX];
+        if (realpath(requestedPath.c_str(), resolved) != nullptr)
+            path = resolved;
+        mode = existing.st_mode & 07777;
+    }
+
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return Failure(requestedPath, "cannot create the file", errno);
+
+    const auto abandon = [&](const char* what) {
+        const int error = errno;
+        close(fd);
+        unlink(temp.c_str());
+        return Failure(requestedPath, what, error);
+    };
+    if (!WriteAll(fd, bytes))
+        return abandon("cannot write the file");
+    if (fchmod(fd, mode) != 0)
+        return abandon("cannot set the file's permissions");
+    if (fsync(fd) != 0)
+        return abandon("cannot flush the file to disk");
+    if (close(fd) != 0) {
+        const int error = errno;
+        unlink(temp.c_str());
+        return Failure(requestedPath, "cannot close the file", error);
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        unlink(temp.c_str());
+        return Failure(requestedPath, "cannot replace the file", error);
+    }
+    return {true, {}};
+}

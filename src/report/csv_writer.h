@@ -1,0 +1,16 @@
+#pragma once
+
+// The CSV file of a calculation: "Description,Frequency", then the harmonics
+// of a, the harmonics of b and, per harmonic of b, each sum and difference,
+// every row inside the frequency window. ASCII, CR LF after every line.
+
+#include "file_save.h"
+#include "product_tables.h"
+
+#include <string>
+
+// The whole file's bytes, reading the tables with this order's row length.
+std::string CsvText(const ProductTables& tables, int order, const LimitRange& range);
+
+// Writes the file all or nothing; an existing file stays as it was on failure.
+FileSaveResult WriteCsvFile(const std::string& path, const ProductTables& tables, int order, const LimitRange& range);
