@@ -1,0 +1,91 @@
+#include "application.h"
+
+#include "forms.h"
+
+#include <QFont>
+#include <QMessageBox>
+#include <QPointer>
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv)
+{
+    Application = this;
+    // The windows end the loop themselves when the main window closes;
+    // hiding the last visible notice or report must not.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // The layout was drawn with these faces; map them to metric-compatible
+    // ones where fontconfig has no alias of its own.
+    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arimo", "DejaVu Sans"});
+    QFont::insertSubstitutions("Arial", {"Liberation Sans", "Arimo"});
+    QFont::insertSubstitutions("Times New Roman", {"Liberation Serif", "Tinos"});
+
+    // Without this, Fusion opens a list's popup over the whole screen height.
+    qt_.setStyleSheet("QComboBox { combobox-popup: 0; }");
+}
+
+TApplication::~TApplication()
+{
+    // Windows go in reverse order of creation; no close handler runs here.
+    while (!forms_.empty())
+        forms_.pop_back();
+    Application = nullptr;
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::SetTitle(const std::string& title)
+{
+    title_ = title;
+    QApplication::setApplicationName(QString::fromStdString(title));
+    QApplication::setApplicationDisplayName(QString::fromStdString(title));
+}
+
+void TApplication::Adopt(std::unique_ptr<TForm> form)
+{
+    if (mainForm_ == nullptr)
+        mainForm_ = form.get();
+    forms_.push_back(std::move(form));
+}
+
+void TApplication::Run()
+{
+    if (mainForm_ == nullptr)
+        return;
+    mainForm_->Show();
+    QApplication::exec();
+}
+
+void TApplication::Terminate() { QApplication::quit(); }
+
+std::string TApplication::ExceptionText(const std::string& message)
+{
+    if (!message.empty() && message.back() > '.')
+        return message + ".";
+    return message;
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    // Owned by the application rather than a window: every window is
+    // disabled while it is open, and the active one comes back afterwards.
+    QPointer<QWidget> active = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
+                    QString::fromStdString(ExceptionText(e.what())), QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    if (active != nullptr && active->isVisible())
+        active->activateWindow();
+}
+
+void TApplication::Guard(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        // Exception is the toolkit's own class; anything else derived from
+        // std::exception is shown the same way rather than ending the program.
+        ShowException(e);
+    }
+}

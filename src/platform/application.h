@@ -1,0 +1,65 @@
+#pragma once
+
+// The application object: title, the windows it owns, the message loop and
+// the standard exception display. Every event handler of a window runs inside
+// its guard, so an exception never unwinds through Qt's own frames.
+
+#include "sysutils.h"
+
+#include <QApplication>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TForm;
+class QWidget;
+
+class TApplication {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+
+    void Initialize();
+
+    const std::string& Title() const { return title_; }
+    void SetTitle(const std::string& title);
+
+    // Creates a window hidden, owned by the application, and stores it in ref.
+    // The first window created becomes the main window. When construction
+    // fails, ref stays null and the exception passes on.
+    template <class Form> void CreateForm(Form*& ref)
+    {
+        ref = nullptr;
+        auto form = std::make_unique<Form>();
+        ref = form.get();
+        Adopt(std::move(form));
+    }
+
+    TForm* MainForm() const { return mainForm_; }
+
+    // Shows the main window and dispatches events until Terminate.
+    void Run();
+    void Terminate();
+
+    // Modal error box captioned with the title; "." is added to a message
+    // whose last character sorts after ".".
+    void ShowException(const std::exception& e);
+    static std::string ExceptionText(const std::string& message);
+
+    // Runs an event handler; an exception that escapes it is shown and the
+    // program goes on.
+    void Guard(const std::function<void()>& handler);
+
+private:
+    void Adopt(std::unique_ptr<TForm> form);
+
+    QApplication qt_;
+    std::string title_;
+    std::vector<std::unique_ptr<TForm>> forms_;
+    TForm* mainForm_ = nullptr;
+};
+
+// The one application object of the process.
+extern TApplication* Application;

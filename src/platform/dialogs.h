@@ -1,0 +1,45 @@
+#pragma once
+
+// The standard save-file and print dialogs.
+
+#include <QPrinter>
+
+#include <memory>
+#include <string>
+
+class QWidget;
+
+class TSaveDialog {
+public:
+    explicit TSaveDialog(QWidget* owner);
+
+    std::string Title;
+    // Pairs of "description|pattern", e.g. "Comma Separated Values (*.csv)|*.csv".
+    std::string Filter;
+    // Appended to a name typed without an extension.
+    std::string DefaultExt;
+    // The chosen file's full name; the next run of the dialog starts from it.
+    std::string FileName;
+
+    // Asks for a name; true when the user confirmed one. Replacing an existing
+    // file needs the user's confirmation, and the folder must exist.
+    bool Execute();
+
+private:
+    QWidget* owner_;
+};
+
+class TPrintDialog {
+public:
+    explicit TPrintDialog(QWidget* owner);
+
+    // Asks for a printer; true when the user confirmed. The printer, its
+    // settings and copies chosen become those the next print uses. The whole
+    // document is printed: no page range, selection or print-to-file choice.
+    bool Execute();
+    QPrinter& Printer() { return *printer_; }
+
+private:
+    QWidget* owner_;
+    std::unique_ptr<QPrinter> printer_;
+};

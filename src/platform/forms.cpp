@@ -1,0 +1,202 @@
+#include "forms.h"
+
+#include "application.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+// The frame a window manager drew last, so that outer sizes can be met
+// before a window has been framed itself.
+QMargins lastFrameMargins;
+
+QMargins FrameMargins(const QWidget* w)
+{
+    const QRect frame = w->frameGeometry();
+    const QRect client = w->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+} // namespace
+
+TForm::TForm() : QWidget(nullptr)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    SetBorder(bsSizeable, biSystemMenu | biMinimize | biMaximize);
+}
+
+std::string TForm::Caption() const { return windowTitle().toStdString(); }
+
+void TForm::SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+
+void TForm::SetBorder(TFormBorderStyle style, int icons)
+{
+    borderStyle_ = style;
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (icons & biSystemMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (icons & biMinimize)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (icons & biMaximize)
+        flags |= Qt::WindowMaximizeButtonHint;
+    if (style == bsDialog)
+        flags |= Qt::MSWindowsFixedSizeDialogHint;
+    setWindowFlags(flags);
+}
+
+void TForm::SetFont(const std::string& family, int pixelHeight)
+{
+    QFont f(QString::fromStdString(family));
+    f.setPixelSize(pixelHeight);
+    setFont(f);
+}
+
+int TForm::Left() const { return frameGeometry().x(); }
+int TForm::Top() const { return frameGeometry().y(); }
+int TForm::Width() const { return pendingOuterSize_ ? pendingOuterSize_->width() : frameGeometry().width(); }
+int TForm::Height() const { return pendingOuterSize_ ? pendingOuterSize_->height() : frameGeometry().height(); }
+
+void TForm::SetLeft(int left) { move(left, Top()); }
+void TForm::SetTop(int top) { move(Left(), top); }
+
+void TForm::SetBounds(int left, int top, int width, int height)
+{
+    // move() places the outer frame; resize() sizes the client area, so the
+    // frame's extents come off the outer size.
+    move(left, top);
+    const bool framed = isVisible() && FrameMargins(this) != QMargins();
+    const QMargins m = framed ? FrameMargins(this) : lastFrameMargins;
+    resize(width - m.left() - m.right(), height - m.top() - m.bottom());
+    if (framed)
+        pendingOuterSize_.reset();
+    else
+        pendingOuterSize_ = QSize(width, height);
+}
+
+void TForm::SetClientSize(int width, int height)
+{
+    if (borderStyle_ == bsDialog)
+        setFixedSize(width, height);
+    else
+        resize(width, height);
+}
+
+void TForm::ApplyPendingOuterSize()
+{
+    const QMargins m = FrameMargins(this);
+    if (!pendingOuterSize_ || m == QMargins())
+        return;
+    lastFrameMargins = m;
+    const QSize outer = *pendingOuterSize_;
+    pendingOuterSize_.reset();
+    resize(outer.width() - m.left() - m.right(), outer.height() - m.top() - m.bottom());
+}
+
+bool TForm::event(QEvent* e)
+{
+    // The frame's extents become known only once the window manager has
+    // framed the window; then an outer size asked for earlier can be met.
+    switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Expose:
+    case QEvent::WindowActivate:
+        if (isVisible()) {
+            if (FrameMargins(this) != QMargins())
+                lastFrameMargins = FrameMargins(this);
+            ApplyPendingOuterSize();
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+void TForm::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        // The show handler runs before the window is drawn, so places and
+        // selections it restores are what the user first sees.
+        if (OnShow)
+            Application->Guard([this] { OnShow(this); });
+        if (position_ == poScreenCenter && !shownBefore_) {
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            const QMargins m = lastFrameMargins;
+            const QSize outer = size().grownBy(m);
+            move(screen.x() + (screen.width() - outer.width()) / 2, screen.y() + (screen.height() - outer.height()) / 2);
+        }
+        shownBefore_ = true;
+        QWidget::setVisible(true);
+        if (activeControl_ != nullptr && focusWidget() == nullptr)
+            activeControl_->setFocus();
+        return;
+    }
+    QWidget::setVisible(visible);
+}
+
+void TForm::Show()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm::Close() { close(); }
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    TCloseAction action = caHide;
+    if (OnClose)
+        Application->Guard([&] { OnClose(this, action); });
+    if (action == caNone) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (Application->MainForm() == this)
+        Application->Terminate();
+}
+
+int TForm::ShowModal()
+{
+    QPointer<QWidget> previous = QApplication::activeWindow();
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    Show();
+    if (isVisible())
+        loop.exec();
+    modalLoop_ = nullptr;
+    setWindowModality(Qt::NonModal);
+    if (previous != nullptr && previous->isVisible())
+        previous->activateWindow();
+    return mrCancel;
+}
+
+void TForm::hideEvent(QHideEvent* event)
+{
+    // Any close request hides the window, and that ends a modal show.
+    if (modalLoop_ != nullptr)
+        modalLoop_->quit();
+    QWidget::hideEvent(event);
+}
+
+void TForm::keyPressEvent(QKeyEvent* event)
+{
+    // Keys that no control took arrive here: Enter presses the default
+    // button. Esc is left alone, so it never closes a window.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && defaultButton_ != nullptr && defaultButton_->isEnabled() && defaultButton_->isVisible()) {
+        defaultButton_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+// TForm: a top-level window with a caption, a border style, title-bar
+// buttons, designed bounds, show and close events and a modal show.
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QEventLoop;
+class QPushButton;
+
+using TObject = QObject;
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+enum TFormBorderStyle {
+    bsDialog,   // fixed size
+    bsSizeable, // the user may resize it
+};
+
+// Title-bar buttons.
+enum TBorderIcon { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+
+enum TPosition {
+    poDesigned,     // where Left and Top say
+    poScreenCenter, // centred on the screen the first time it is shown
+};
+
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    TForm();
+
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+
+    // The window's frame: border style and the title-bar buttons it offers
+    // (a combination of TBorderIcon; 0 for none).
+    void SetBorder(TFormBorderStyle style, int borderIcons);
+
+    // The window's font, by family and character height in pixels.
+    void SetFont(const std::string& family, int pixelHeight);
+
+    void SetPosition(TPosition position) { position_ = position; }
+
+    // Outer bounds: Left and Top place the frame, Width and Height include it.
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetLeft(int left);
+    void SetTop(int top);
+    void SetBounds(int left, int top, int width, int height);
+    // The client area only, as a dialog border is designed.
+    void SetClientSize(int width, int height);
+
+    // Pressed by Enter wherever the focus is, unless a button has the focus.
+    void SetDefaultButton(QPushButton* button) { defaultButton_ = button; }
+    // Receives the focus when the window is first activated.
+    void SetActiveControl(QWidget* control) { activeControl_ = control; }
+
+    void Show();
+    void Close();
+    // Shows the window modally and waits until it is closed. The result is
+    // always mrCancel: no control of ours sets another.
+    int ShowModal();
+
+    TNotifyEvent OnShow;
+    TCloseEvent OnClose;
+
+    void setVisible(bool visible) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void ApplyPendingOuterSize();
+
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    TPosition position_ = poDesigned;
+    bool shownBefore_ = false;
+    QEventLoop* modalLoop_ = nullptr; // set while ShowModal waits
+    QPushButton* defaultButton_ = nullptr;
+    QWidget* activeControl_ = nullptr;
+    // An outer size asked for while the frame's extents were still unknown.
+    std::optional<QSize> pendingOuterSize_;
+};
+
+// Binds a window's handler method as an event, e.g. Handler(this, &TVelkor::SubmitClick).
+template <class Form> TNotifyEvent Handler(Form* form, void (Form::*method)(TObject*))
+{
+    return [form, method](TObject* sender) { (form->*method)(sender); };
+}
+template <class Form> TCloseEvent Handler(Form* form, void (Form::*method)(TObject*, TCloseAction&))
+{
+    return [form, method](TObject* sender, TCloseAction& action) { (form->*method)(sender, action); };
+}

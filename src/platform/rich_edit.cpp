@@ -1,0 +1,91 @@
+#include "rich_edit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <memory>
+
+namespace {
+
+// Block tab positions are measured in 1/96 inch; ours are in points.
+constexpr double TabUnitsPerPoint = 96.0 / 72.0;
+
+} // namespace
+
+TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent), Lines(this)
+{
+    setReadOnly(true);
+    setLineWrapMode(QTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::ClickFocus); // not a tab stop; the user may still select
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void TRichEdit::TLines::Clear()
+{
+    edit_->document()->clear();
+    edit_->empty_ = true;
+}
+
+void TRichEdit::TLines::Add(const std::string& text)
+{
+    for (const QString& line : QString::fromStdString(text).split('\n'))
+        edit_->AddLine(line);
+}
+
+int TRichEdit::TLines::Count() const { return edit_->empty_ ? 0 : edit_->document()->blockCount(); }
+
+void TRichEdit::AddLine(const QString& text)
+{
+    QTextBlockFormat block;
+    block.setAlignment(Paragraph.Alignment == taCenter       ? Qt::AlignHCenter
+                       : Paragraph.Alignment == taRightJustify ? Qt::AlignRight
+                                                               : Qt::AlignLeft);
+    QList<QTextOption::Tab> tabs;
+    for (int i = 0; i < Paragraph.TabCount(); ++i)
+        tabs.append(QTextOption::Tab(Paragraph.Tab(i) * TabUnitsPerPoint, QTextOption::LeftTab));
+    block.setTabPositions(tabs);
+
+    QFont base = document()->defaultFont();
+    base.setPointSize(DefAttributes.Size);
+    if (!DefAttributes.Name.empty())
+        base.setFamilies({QString::fromStdString(DefAttributes.Name)});
+    document()->setDefaultFont(base);
+
+    QTextCharFormat chars;
+    chars.setFontFamilies(base.families());
+    chars.setFontPointSize(SelAttributes.Size);
+
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    // The empty document already holds one block: the first line goes there.
+    if (empty_) {
+        cursor.setBlockFormat(block);
+        cursor.setBlockCharFormat(chars);
+        empty_ = false;
+    } else {
+        cursor.insertBlock(block, chars);
+    }
+    cursor.insertText(text, chars);
+}
+
+void TRichEdit::Print(const std::string& title, QPrinter& printer) const
+{
+    printer.setDocName(QString::fromStdString(title));
+    printer.setFullPage(false);
+
+    // Lay out a copy on the printer's printable area, with no margin of our
+    // own, and let long lines wrap there instead of running off the page.
+    std::unique_ptr<QTextDocument> copy(document()->clone());
+    copy->documentLayout()->setPaintDevice(&printer);
+    copy->setDocumentMargin(0);
+    QTextOption option = copy->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    copy->setDefaultTextOption(option);
+    copy->setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
+    copy->print(&printer);
+}

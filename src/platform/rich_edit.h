@@ -1,0 +1,69 @@
+#pragma once
+
+// TRichEdit: a read-only rich-text view that takes its content line by line,
+// each line with the size, alignment and tab stops current when it is added,
+// and prints the whole content.
+
+#include <QTextEdit>
+
+#include <string>
+#include <vector>
+
+class QPrinter;
+class TRichEdit;
+
+enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+
+// Character attributes: the view's default ones, or those of the text that
+// is added next.
+class TTextAttributes {
+public:
+    int Size = 10;          // points
+    std::string Name;       // font family; empty means the view's own
+};
+
+// Paragraph attributes of the lines added next.
+class TParaAttributes {
+public:
+    TAlignment Alignment = taLeftJustify;
+    void SetTabCount(int count) { tabs_.resize(static_cast<std::size_t>(count), 0); }
+    int TabCount() const { return static_cast<int>(tabs_.size()); }
+    void SetTab(int index, int points) { tabs_.at(static_cast<std::size_t>(index)) = points; }
+    int Tab(int index) const { return tabs_.at(static_cast<std::size_t>(index)); }
+
+private:
+    std::vector<int> tabs_; // points from the left edge of the text
+};
+
+class TRichEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit TRichEdit(QWidget* parent);
+
+    class TLines {
+    public:
+        explicit TLines(TRichEdit* edit) : edit_(edit) {}
+        void Clear();
+        // Appends the text as a new line; each "\n" in it starts a further
+        // line with the same attributes.
+        void Add(const std::string& text);
+        int Count() const;
+
+    private:
+        TRichEdit* edit_;
+    };
+
+    TLines Lines;
+    TTextAttributes DefAttributes;
+    TTextAttributes SelAttributes;
+    TParaAttributes Paragraph;
+
+    // Prints the whole content as one job of this title on the printer,
+    // laid out over its printable area; lines wider than the page wrap
+    // there, so nothing is lost at the edge.
+    void Print(const std::string& title, QPrinter& printer) const;
+
+private:
+    void AddLine(const QString& text);
+    bool empty_ = true;
+};

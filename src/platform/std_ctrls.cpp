@@ -1,0 +1,95 @@
+#include "std_ctrls.h"
+
+#include "application.h"
+
+void SetBounds(QWidget* control, int left, int top, int width, int height)
+{
+    control->setGeometry(left, top, width, height);
+}
+
+void SetFont(QWidget* control, const std::string& family, int pixelHeight, bool italic)
+{
+    QFont f(QString::fromStdString(family));
+    f.setPixelSize(pixelHeight);
+    f.setItalic(italic);
+    control->setFont(f);
+}
+
+namespace {
+
+void Raise(const TNotifyEvent& event, TObject* sender)
+{
+    if (event)
+        Application->Guard([&] { event(sender); });
+}
+
+} // namespace
+
+TLabel::TLabel(QWidget* parent, const std::string& caption) : QLabel(QString::fromStdString(caption), parent) {}
+
+void TLabel::SetBounds(int left, int top, int width, int height)
+{
+    // Never narrower than the text, so a wider substitute face is not cut off.
+    setGeometry(left, top, std::max(width, sizeHint().width()), std::max(height, sizeHint().height()));
+}
+
+TButton::TButton(QWidget* parent, const std::string& caption) : QPushButton(QString::fromStdString(caption), parent)
+{
+    // Enter presses a button that has the focus, as Space does.
+    setAutoDefault(true);
+    connect(this, &QPushButton::clicked, this, [this] { Raise(OnClick, this); });
+}
+
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), Items(this)
+{
+    setEditable(false);
+    setMaxVisibleItems(8);
+    // activated comes only from a user's pick; currentIndexChanged would
+    // also fire for changes made from code.
+    connect(this, &QComboBox::activated, this, [this] { Raise(OnChange, this); });
+}
+
+void TComboBox::TItems::Add(const std::string& text) { box_->addItem(QString::fromStdString(text)); }
+int TComboBox::TItems::Count() const { return box_->count(); }
+std::string TComboBox::TItems::operator[](int index) const { return box_->itemText(index).toStdString(); }
+
+void TComboBox::SetItemIndex(int index)
+{
+    // Qt leaves -1 and an empty text for an index outside the list.
+    setCurrentIndex(index >= 0 && index < count() ? index : -1);
+}
+
+std::string TComboBox::Text() const { return currentIndex() < 0 ? std::string() : currentText().toStdString(); }
+
+TRadioButton::TRadioButton(QWidget* parent, const std::string& caption)
+    : QRadioButton(QString::fromStdString(caption), parent)
+{
+    // pressed comes before the state changes, for the mouse, Space and the
+    // arrow keys alike; a click on the already checked button is ignored.
+    connect(this, &QRadioButton::pressed, this, [this] { checkedWhenPressed_ = isChecked(); });
+    connect(this, &QRadioButton::clicked, this, [this](bool checked) {
+        if (checked && !checkedWhenPressed_)
+            Raise(OnClick, this);
+    });
+}
+
+void TRadioButton::SetChecked(bool checked)
+{
+    // An auto-exclusive button refuses to uncheck itself.
+    const bool exclusive = autoExclusive();
+    setAutoExclusive(false);
+    setChecked(checked);
+    setAutoExclusive(exclusive);
+}
+
+TRadioGroup::TRadioGroup(QWidget* parent, const std::string& caption)
+    : QGroupBox(QString::fromStdString(caption), parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+TStaticText::TStaticText(QWidget* parent, const std::string& caption)
+    : QLabel(QString::fromStdString(caption), parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}

@@ -1,0 +1,181 @@
+#include "Unit1.h"
+
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "calculation_request.h"
+#include "settings_store.h"
+#include "sysutils.h"
+
+TVelkor* Velkor = nullptr;
+
+namespace {
+
+// Carrier lists: "--", then 530 to 1700 kHz; limit lists: "none", then 530
+// to 10000 kHz; both in 10 kHz steps.
+constexpr int ListStartKHz = 530;
+constexpr int ListStepKHz = 10;
+constexpr int CarrierEndKHz = 1700;
+constexpr int LimitEndKHz = 10000;
+
+// List positions the presets select: 530, 1700 and 5000 kHz.
+constexpr int Index530 = 1;
+constexpr int Index1700 = 118;
+constexpr int Index5000 = 448;
+
+} // namespace
+
+TVelkor::TVelkor()
+{
+    SetCaption("Tavrix");
+    SetBorder(bsDialog, 0);
+    SetFont("MS Sans Serif", 11);
+    SetClientSize(255, 234);
+    move(188, 557);
+
+    // Created in tab order, which is also the order Qt walks with Tab.
+    F1 = new TComboBox(this);
+    ::SetBounds(F1, 35, 24, 73, 21);
+    F2 = new TComboBox(this);
+    ::SetBounds(F2, 147, 24, 73, 21);
+    Order = new TComboBox(this);
+    ::SetBounds(Order, 161, 56, 37, 21);
+    for (const char* order : {"2", "3", "4", "5", "6", "7"})
+        Order->Items.Add(order);
+    FreqLower = new TComboBox(this);
+    ::SetBounds(FreqLower, 43, 112, 73, 21);
+    FreqUpper = new TComboBox(this);
+    ::SetBounds(FreqUpper, 139, 112, 73, 21);
+
+    RadioGroup1 = new TRadioGroup(this, "Or Select FIM");
+    ::SetBounds(RadioGroup1, 35, 144, 185, 49);
+    FIM21 = new TRadioButton(this, "FIM 21");
+    ::SetBounds(FIM21, 59, 168, 57, 17);
+    FIM41 = new TRadioButton(this, "FIM 41");
+    ::SetBounds(FIM41, 139, 168, 57, 17);
+
+    Submit = new TButton(this, "Go!");
+    ::SetBounds(Submit, 18, 200, 75, 25);
+    Exit = new TButton(this, "Exit Program");
+    ::SetBounds(Exit, 162, 200, 75, 25);
+
+    Label1 = new TLabel(this, "Frequency #1");
+    Label1->SetBounds(38, 8, 66, 13);
+    Label2 = new TLabel(this, "Frequency #2");
+    Label2->SetBounds(150, 8, 66, 13);
+    Label4 = new TLabel(this, "Harmonic Order");
+    ::SetFont(Label4, "MS Sans Serif", 13);
+    Label4->SetBounds(57, 58, 95, 16);
+    Label6 = new TLabel(this, "Limit Frequency Range");
+    ::SetFont(Label6, "MS Sans Serif", 13);
+    Label6->SetBounds(59, 88, 138, 16);
+    Label7 = new TLabel(this, "to");
+    ::SetFont(Label7, "MS Sans Serif", 13);
+    Label7->SetBounds(123, 114, 11, 16);
+
+    // The frame is drawn first so the radio buttons sit on top of it.
+    RadioGroup1->lower();
+
+    for (auto [from, to] : {std::pair<QWidget*, QWidget*>{F1, F2}, {F2, Order}, {Order, FreqLower},
+                            {FreqLower, FreqUpper}, {FreqUpper, FIM21}, {FIM21, FIM41}, {FIM41, Submit},
+                            {Submit, Exit}})
+        setTabOrder(from, to);
+    SetDefaultButton(Submit);
+    SetActiveControl(F1);
+
+    Exit->OnClick = Handler(this, &TVelkor::ExitClick);
+    Submit->OnClick = Handler(this, &TVelkor::SubmitClick);
+    FIM21->OnClick = Handler(this, &TVelkor::FIM21Click);
+    FIM41->OnClick = Handler(this, &TVelkor::FIM41Click);
+    FreqLower->OnChange = Handler(this, &TVelkor::FreqLowerChange);
+    FreqUpper->OnChange = Handler(this, &TVelkor::FreqUpperChange);
+    OnClose = Handler(this, &TVelkor::FormClose);
+    OnShow = Handler(this, &TVelkor::FormShow);
+}
+
+TVelkor::~TVelkor() = default;
+
+void TVelkor::FormShow(TObject*)
+{
+    F1->Items.Add("--");
+    F2->Items.Add("--");
+    for (int f = ListStartKHz; f <= CarrierEndKHz; f += ListStepKHz) {
+        F1->Items.Add(IntToStr(f));
+        F2->Items.Add(IntToStr(f));
+    }
+    FreqLower->Items.Add("none");
+    FreqUpper->Items.Add("none");
+    for (int f = ListStartKHz; f <= LimitEndKHz; f += ListStepKHz) {
+        FreqLower->Items.Add(IntToStr(f));
+        FreqUpper->Items.Add(IntToStr(f));
+    }
+
+    F1->SetItemIndex(0);
+    F2->SetItemIndex(0);
+    Order->SetItemIndex(1);
+    FreqLower->SetItemIndex(0);
+    FreqUpper->SetItemIndex(0);
+
+    // Saved selections and place, all or nothing, applied from code so the
+    // limit lists' change handlers do not run.
+    Settings = OpenSettings();
+    if (const std::optional<MainWindowSettings> saved = ReadMainWindowSettings(*Settings)) {
+        F1->SetItemIndex(saved->F1Index);
+        F2->SetItemIndex(saved->F2Index);
+        Order->SetItemIndex(saved->OrderIndex);
+        FreqLower->SetItemIndex(saved->LowerIndex);
+        FreqUpper->SetItemIndex(saved->UpperIndex);
+        SetLeft(saved->Left);
+        SetTop(saved->Top);
+    }
+}
+
+void TVelkor::FormClose(TObject*, TCloseAction&)
+{
+    // Released when this handler ends, also when a write fails part-way.
+    const std::unique_ptr<TRegistry> settings = std::move(Settings);
+    WriteMainWindowSettings(*settings, {Left(), Top(), F1->ItemIndex(), F2->ItemIndex(), Order->ItemIndex(),
+                                        FreqLower->ItemIndex(), FreqUpper->ItemIndex()});
+}
+
+void TVelkor::ExitClick(TObject*) { Close(); }
+
+void TVelkor::SubmitClick(TObject*)
+{
+    const RequestCheck check = CheckRequest(F1->Text(), F2->Text());
+    switch (check.outcome) {
+    case RequestOutcome::TooFewFrequencies:
+        Warning1->ShowModal();
+        break;
+    case RequestOutcome::EqualFrequencies:
+        Warning2->ShowModal();
+        break;
+    case RequestOutcome::Calculate:
+        Report->BuildReport(check.f1, check.f2);
+        break;
+    }
+}
+
+void TVelkor::FIM21Click(TObject*)
+{
+    FreqLower->SetItemIndex(Index530);
+    FreqUpper->SetItemIndex(Index1700);
+}
+
+void TVelkor::FIM41Click(TObject*)
+{
+    FreqLower->SetItemIndex(Index530);
+    FreqUpper->SetItemIndex(Index5000);
+}
+
+void TVelkor::FreqLowerChange(TObject*)
+{
+    FIM21->SetChecked(false);
+    FIM41->SetChecked(false);
+}
+
+void TVelkor::FreqUpperChange(TObject*)
+{
+    FIM21->SetChecked(false);
+    FIM41->SetChecked(false);
+}

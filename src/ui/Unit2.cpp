@@ -1,0 +1,116 @@
+#include "Unit2.h"
+
+#include "Unit1.h"
+#include "Unit5.h"
+#include "csv_writer.h"
+#include "report_lines.h"
+#include "settings_store.h"
+
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+TReport* Report = nullptr;
+
+TReport::TReport()
+{
+    SetCaption("IM Product Report");
+    SetBorder(bsSizeable, biSystemMenu | biMaximize);
+    SetFont("MS Sans Serif", 11);
+    SetBounds(193, 120, 800, 600);
+
+    MainMenu = std::make_unique<TMainMenu>(this);
+    FIle1 = new TMenuItem(this, "&File");
+    Save = new TMenuItem(this, "&Save");
+    Load1 = new TMenuItem(this, "&Load");
+    Load1->SetEnabled(false);
+    Print1 = new TMenuItem(this, "&Print");
+    FIle1->Add(Save);
+    FIle1->Add(Load1);
+    FIle1->Add(Print1);
+    MainMenu->Add(FIle1);
+
+    SaveData = std::make_unique<TSaveDialog>(this);
+    SaveData->Title = "Save IM Product Data";
+    SaveData->Filter = "Comma Separated Values (*.csv)|*.csv";
+    SaveData->DefaultExt = "csv";
+
+    // The view fills the client area below the menu bar and follows its size.
+    Display = new TRichEdit(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(MainMenu->Bar());
+    layout->addWidget(Display);
+
+    PrintDialog1 = std::make_unique<TPrintDialog>(this);
+
+    Print1->OnClick = Handler(this, &TReport::Print1Click);
+    Save->OnClick = Handler(this, &TReport::SaveClick);
+    OnClose = Handler(this, &TReport::FormClose);
+    OnShow = Handler(this, &TReport::FormShow);
+}
+
+TReport::~TReport() = default;
+
+void TReport::FormShow(TObject*)
+{
+    Settings = OpenSettings();
+    if (const std::optional<ReportWindowSettings> saved = ReadReportWindowSettings(*Settings))
+        SetBounds(saved->Left, saved->Top, saved->Width, saved->Height);
+}
+
+void TReport::FormClose(TObject*, TCloseAction&)
+{
+    // Released when this handler ends, also when a write fails part-way.
+    const std::unique_ptr<TRegistry> settings = std::move(Settings);
+    WriteReportWindowSettings(*settings, {Left(), Top(), Width(), Height()});
+}
+
+void TReport::BuildReport(int f1, int f2)
+{
+    // Read both selections first: an unreadable one leaves everything as it was.
+    const int order = ReadOrder(Velkor->Order->Text());
+    const LimitRange range = ReadLimitRange(Velkor->FreqLower->Text(), Velkor->FreqUpper->Text());
+
+    Display->Lines.Clear();
+    Show();
+
+    Display->Paragraph.SetTabCount(ReportTabCount);
+    for (int i = 0; i < ReportTabCount; ++i)
+        Display->Paragraph.SetTab(i, ReportTabStepPt * (i + 1));
+    ComputeProducts(ProductTables, f1, f2, order);
+    reportOrder_ = order;
+
+    Display->DefAttributes.Size = ReportBaseSizePt;
+    Display->DefAttributes.Name = ReportFontName;
+    for (const ReportLine& line : BuildReportLines(ProductTables, order, range)) {
+        Display->SelAttributes.Size = line.size;
+        Display->Paragraph.Alignment = line.alignment == Alignment::Center ? taCenter : taLeftJustify;
+        Display->Lines.Add(line.text);
+    }
+    Display->moveCursor(QTextCursor::Start);
+}
+
+void TReport::ExportCsv(const std::string& fileName)
+{
+    // The order list is still read, so an unreadable one stops the save as
+    // it stops a calculation, but the rows use the order of the calculation
+    // on screen: a changed list must not pull rows from stale table entries.
+    // The window is taken from the lists as they are now.
+    ReadOrder(Velkor->Order->Text());
+    const LimitRange range = ReadLimitRange(Velkor->FreqLower->Text(), Velkor->FreqUpper->Text());
+    if (!WriteCsvFile(fileName, ProductTables, reportOrder_, range).ok)
+        FileError->ShowModal();
+}
+
+void TReport::SaveClick(TObject*)
+{
+    if (SaveData->Execute())
+        ExportCsv(SaveData->FileName);
+}
+
+void TReport::Print1Click(TObject*)
+{
+    if (PrintDialog1->Execute())
+        Display->Print("", PrintDialog1->Printer());
+}

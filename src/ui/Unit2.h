@@ -1,0 +1,53 @@
+#pragma once
+
+// The report window: the report of the last calculation, saved as CSV from
+// File/Save and printed from File/Print.
+
+#include "dialogs.h"
+#include "forms.h"
+#include "menus.h"
+#include "product_tables.h"
+#include "rich_edit.h"
+
+#include <memory>
+#include <string>
+
+class TRegistry;
+
+class TReport : public TForm {
+    Q_OBJECT
+public:
+    TReport();
+    ~TReport() override;
+
+    std::unique_ptr<TMainMenu> MainMenu;
+    TMenuItem* FIle1;
+    TMenuItem* Save;
+    TMenuItem* Load1;
+    TMenuItem* Print1;
+    std::unique_ptr<TSaveDialog> SaveData;
+    TRichEdit* Display;
+    std::unique_ptr<TPrintDialog> PrintDialog1;
+
+    // The last calculation, for the report and the CSV file.
+    ::ProductTables ProductTables;
+    // The settings store's registry object, from each show to its close.
+    std::unique_ptr<TRegistry> Settings;
+
+    void Print1Click(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormShow(TObject* Sender);
+    void SaveClick(TObject* Sender);
+
+    // Calculates the products of the two carriers (kHz, either order) with
+    // the order and window selected in the main window, and shows the report.
+    void BuildReport(int f1, int f2);
+    // Writes the CSV file of the calculation on screen, or shows FileError.
+    void ExportCsv(const std::string& fileName);
+
+private:
+    // The order of the calculation on screen; the CSV file is read with it.
+    int reportOrder_ = 0;
+};
+
+extern TReport* Report;

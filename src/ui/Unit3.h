@@ -1,0 +1,20 @@
+#pragma once
+
+// The notice shown when fewer than two carriers were chosen.
+
+#include "forms.h"
+#include "std_ctrls.h"
+
+class TWarning1 : public TForm {
+    Q_OBJECT
+public:
+    TWarning1();
+
+    TStaticText* StaticText1;
+    TStaticText* StaticText2;
+    TBitBtn* BitBtn1;
+
+    void BitBtn1Click(TObject* Sender);
+};
+
+extern TWarning1* Warning1;

@@ -1,0 +1,20 @@
+#pragma once
+
+// The notice shown when the two carriers are the same.
+
+#include "forms.h"
+#include "std_ctrls.h"
+
+class TWarning2 : public TForm {
+    Q_OBJECT
+public:
+    TWarning2();
+
+    TStaticText* StaticText2;
+    TStaticText* StaticText1;
+    TBitBtn* BitBtn1;
+
+    void BitBtn1Click(TObject* Sender);
+};
+
+extern TWarning2* Warning2;

@@ -1,0 +1,20 @@
+#pragma once
+
+// The notice shown when the CSV file could not be written.
+
+#include "forms.h"
+#include "std_ctrls.h"
+
+class TFileError : public TForm {
+    Q_OBJECT
+public:
+    TFileError();
+
+    TStaticText* StaticText1;
+    TStaticText* StaticText2;
+    TBitBtn* BitBtn1;
+
+    void BitBtn1Click(TObject* Sender);
+};
+
+extern TFileError* FileError;
