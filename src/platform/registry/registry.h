@@ -1,0 +1,49 @@
+#pragma once
+
+// The current user's registry hive, kept as REGEDIT4 text files under the XDG
+// config directory: the key Software\Maker\Program is the file
+// ${XDG_CONFIG_HOME:-$HOME/.config}/Maker/Program.reg. Only the operations the
+// windows use are here.
+
+#include "sysutils.h"
+
+#include <optional>
+#include <string>
+
+enum class HKEY { HKEY_CURRENT_USER };
+inline constexpr HKEY HKEY_CURRENT_USER = HKEY::HKEY_CURRENT_USER;
+
+class ERegistryException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// No file is held open between calls: each read goes to the disk afresh and
+// each write is complete when it returns, so there is nothing to release.
+class TRegistry {
+public:
+    HKEY RootKey = HKEY_CURRENT_USER; // the only hive there is
+
+    // Opens `key` (for example "Software\\Maker\\Program") below the root; with
+    // `canCreate` a missing key is created, directories 0700 and file 0600.
+    // False when the key cannot be opened or created; no key is open then.
+    bool OpenKey(const std::string& key, bool canCreate);
+
+    // The value as a signed 32-bit integer. Raises ERegistryException with
+    // "Failed to get data for '<name>'" when there is no such value, no open
+    // key, or the file cannot be read or parsed, and with "Invalid data type
+    // for '<name>'" when the value is not a dword.
+    int ReadInteger(const std::string& name);
+
+    // Creates or replaces the value as a dword, whatever its type was. Other
+    // values, also those written meanwhile by another process, are kept.
+    // Raises ERegistryException with "Failed to set data for '<name>'".
+    void WriteInteger(const std::string& name, int value);
+
+private:
+    struct Key {
+        std::string file;    // absolute path of the key's .reg file
+        std::string section; // "HKEY_CURRENT_USER\\Software\\Maker\\Program"
+    };
+    std::optional<Key> key_;
+};
