@@ -27,10 +27,16 @@ TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv)
 
 TApplication::~TApplication()
 {
+    DestroyForms();
+    Application = nullptr;
+}
+
+void TApplication::DestroyForms()
+{
     // Windows go in reverse order of creation; no close handler runs here.
     while (!forms_.empty())
         forms_.pop_back();
-    Application = nullptr;
+    mainForm_ = nullptr;
 }
 
 void TApplication::Initialize() {}
@@ -38,8 +44,8 @@ void TApplication::Initialize() {}
 void TApplication::SetTitle(const std::string& title)
 {
     title_ = title;
+    // Only the name: a display name would be appended to every caption.
     QApplication::setApplicationName(QString::fromStdString(title));
-    QApplication::setApplicationDisplayName(QString::fromStdString(title));
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form)

@@ -38,6 +38,8 @@ public:
     }
 
     TForm* MainForm() const { return mainForm_; }
+    // Destroys every window, the last created first, without closing them.
+    void DestroyForms();
 
     // Shows the main window and dispatches events until Terminate.
     void Run();

@@ -1,0 +1,132 @@
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+void WindowsTest::SetUp()
+{
+    std::string pattern = (fs::temp_directory_path() / "tavrix-ui-XXXXXX").string();
+    configHome_ = mkdtemp(pattern.data());
+    setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
+}
+
+void WindowsTest::TearDown()
+{
+    // Close any modal leftovers, then drop the windows without closing them.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(w) != nullptr && w->isVisible())
+            w->hide();
+    Application->DestroyForms();
+    Velkor = nullptr;
+    Report = nullptr;
+    Warning1 = nullptr;
+    Warning2 = nullptr;
+    FileError = nullptr;
+    std::error_code ignored;
+    fs::remove_all(configHome_, ignored);
+}
+
+void WindowsTest::StartProgram()
+{
+    Application->CreateForm(Velkor);
+    Application->CreateForm(Report);
+    Application->CreateForm(Warning1);
+    Application->CreateForm(Warning2);
+    Application->CreateForm(FileError);
+    Velkor->Show();
+    QApplication::processEvents();
+}
+
+void WindowsTest::WriteSettingsFile(const std::string& text) const
+{
+    fs::create_directories(SettingsFile().parent_path());
+    std::ofstream(SettingsFile(), std::ios::binary) << text;
+}
+
+std::string WindowsTest::ReadSettingsFile() const
+{
+    std::ifstream in(SettingsFile(), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WindowsTest::Pick(TComboBox* list, const std::string& text)
+{
+    const int index = list->findText(QString::fromStdString(text));
+    ASSERT_GE(index, 0) << text;
+    list->setFocus();
+    // Step with the arrow keys from the current entry, as a user would;
+    // each step is a user's pick and raises the change event.
+    const int from = list->currentIndex() < 0 ? -1 : list->currentIndex();
+    const Qt::Key key = index > from ? Qt::Key_Down : Qt::Key_Up;
+    if (from < 0)
+        QTest::keyClick(list, Qt::Key_Down);
+    while (list->currentIndex() != index) {
+        const int before = list->currentIndex();
+        QTest::keyClick(list, key);
+        ASSERT_NE(list->currentIndex(), before) << "list did not move towards " << text;
+    }
+}
+
+bool WindowsTest::WhileModal(const std::function<void()>& action, const std::function<void(QWidget*)>& inside)
+{
+    bool appeared = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || appeared)
+            return;
+        appeared = true;
+        inside(modal);
+    });
+    // The watchdog: a modal window that is still up now was not expected.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "modal window left open: " << modal->windowTitle().toStdString();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+    });
+    poll.start();
+    watchdog.start(5000);
+    action();
+    poll.stop();
+    watchdog.stop();
+    return appeared;
+}
+
+std::string WindowsTest::ErrorBoxText(const std::function<void()>& action)
+{
+    std::string text;
+    WhileModal(action, [&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            text = box->text().toStdString();
+            EXPECT_EQ(box->windowTitle().toStdString(), "Tavrix");
+            EXPECT_EQ(box->icon(), QMessageBox::Critical);
+            box->accept();
+        }
+    });
+    return text;
+}
+
+// One application object for the whole test program, titled as the real one.
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    testing::InitGoogleTest(&argc, argv);
+    TApplication app(argc, argv);
+    Application->SetTitle("Tavrix");
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// Real windows on the offscreen platform, created fresh for each test with
+// their settings in a temporary configuration directory.
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "application.h"
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTest>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class WindowsTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The five windows as start-up creates them, the main window shown.
+    void StartProgram();
+
+    // The temporary configuration directory and the settings file in it.
+    const std::filesystem::path& ConfigHome() const { return configHome_; }
+    std::filesystem::path SettingsFile() const { return configHome_ / "Quenlow" / "Velkor.reg"; }
+    void WriteSettingsFile(const std::string& text) const;
+    std::string ReadSettingsFile() const;
+
+    // Picks an entry of a list as a user does: through its popup, by keys.
+    static void Pick(TComboBox* list, const std::string& text);
+
+    // Runs action, which opens a modal window, and calls inside(window)
+    // while that window is up. A watchdog closes whatever modal window is
+    // still open after a few seconds so a miss fails instead of hanging.
+    // Returns false when no modal window appeared.
+    static bool WhileModal(const std::function<void()>& action, const std::function<void(QWidget*)>& inside);
+
+    // The text of the error box shown while action ran, empty when none.
+    static std::string ErrorBoxText(const std::function<void()>& action);
+
+private:
+    std::filesystem::path configHome_;
+};
