@@ -1,0 +1,44 @@
+#pragma once
+
+// The command line of tavrix-cli: options and the two carriers, read and
+// checked with the same rules as the window's request, before anything runs.
+
+#include "calculation_request.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+enum class OutputFormat { Report, Csv, Json, Svg };
+
+// One calculation as the command line asks for it.
+struct CliRequest {
+    int f1 = 0;    // kHz, as given; ComputeProducts picks the higher one as a
+    int f2 = 0;    // kHz
+    int order = 3; // 2..MaxOrder
+    LimitRange range;
+    OutputFormat format = OutputFormat::Report;
+    std::string outputPath; // empty: standard output
+};
+
+enum class CliAction { Run, Help, Version };
+
+struct CliCommand {
+    CliAction action = CliAction::Run;
+    CliRequest request; // filled for Run only
+};
+
+// Bad input. The message is one line, "<argument>: <problem>; allowed:
+// <what is allowed>", without the program name.
+class CliUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the arguments after the program name. Options may come before or
+// after the carriers, as "--opt value" or "--opt=value"; "--" ends them.
+// --help and --version win as soon as they are met. Throws CliUsageError.
+CliCommand ParseCommandLine(const std::vector<std::string>& args);
+
+// The --help text, ending with a line break.
+std::string UsageText();

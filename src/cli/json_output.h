@@ -1,0 +1,12 @@
+#pragma once
+
+// The calculation as one JSON object, for scripts: the request, the rows of
+// the CSV file split into harmonics and products, the sorted list inside the
+// window and the report's styled lines.
+
+#include "product_tables.h"
+
+#include <string>
+
+// Indented UTF-8 JSON text ending with a line break.
+std::string JsonText(const ProductTables& tables, int order, const LimitRange& range);

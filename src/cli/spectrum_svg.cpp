@@ -1,0 +1,475 @@
+#include "spectrum_svg.h"
+
+#include "sysutils.h"
+#include "window_rows.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Canvas and plot area, all in pixels. The band between the legend and the
+// plot top holds the labels of the tallest stems.
+constexpr double Width = 1200;
+constexpr double Height = 700;
+constexpr double PlotLeft = 80;
+constexpr double PlotRight = Width - 40;
+constexpr double PlotTop = 200;
+constexpr double BaseY = Height - 80; // the frequency axis
+constexpr double LabelCeiling = 112;  // labels stay below the legend
+constexpr double LabelSize = 11;
+constexpr double LineHeight = 13;
+constexpr double MarkerRadius = 5;
+constexpr const char* Font = "Liberation Sans, Arial, Helvetica, sans-serif";
+constexpr const char* TextColour = "#333333";
+
+const char* Colour(RowKind kind)
+{
+    switch (kind) {
+    case RowKind::HarmonicA:
+        return "#2ca02c";
+    case RowKind::HarmonicB:
+        return "#9467bd";
+    case RowKind::Sum:
+        return "#1f77b4";
+    case RowKind::Difference:
+        break;
+    }
+    return "#d62728";
+}
+
+QString Num(double value)
+{
+    return QString::number(value, 'f', 1);
+}
+
+// No font metrics without a GUI; these are rounded-up advance widths of the
+// sans faces named in Font, in em, so an estimate never falls short.
+double TextWidth(const std::string& text, double size)
+{
+    double em = 0;
+    for (const char c : text) {
+        if (c == ' ' || c == '|' || c == '.' || c == 'i' || c == 'l')
+            em += 0.28;
+        else if (c == '-' || c == '(' || c == ')' || c == 'f' || c == 't' || c == 'r')
+            em += 0.36;
+        else if (c == 'm' || c == 'M' || c == 'W' || c == 'w')
+            em += 0.86;
+        else if (c >= 'A' && c <= 'Z')
+            em += 0.74;
+        else
+            em += 0.58; // digits, most lower case letters, '+', and the UTF-8 bytes of a middle dot
+    }
+    return em * size;
+}
+
+std::string Counted(std::size_t count, const std::string& noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+struct Box {
+    double left, top, right, bottom;
+
+    bool Overlaps(const Box& o, double gap) const
+    {
+        return left < o.right + gap && o.left < right + gap && top < o.bottom + gap && o.top < bottom + gap;
+    }
+};
+
+// Everything at one frequency shares a stem position and one label.
+struct Group {
+    int kHz = 0;
+    double x = 0;
+    double top = 0;                     // y of the tallest stem's top
+    int level = 0;                      // lowest order among the rows
+    std::vector<const WindowRow*> rows; // tallest first
+};
+
+// Thin layer over the XML writer so that each shape is one readable call.
+class SvgWriter {
+public:
+    explicit SvgWriter(QByteArray* out) : xml_(out) { xml_.setAutoFormatting(true); }
+
+    QXmlStreamWriter& xml() { return xml_; }
+
+    void Element(const char* name, std::initializer_list<std::pair<const char*, QString>> attributes,
+                 const QString& text = {})
+    {
+        xml_.writeStartElement(name);
+        for (const auto& [key, value] : attributes)
+            xml_.writeAttribute(key, value);
+        if (!text.isEmpty())
+            xml_.writeCharacters(text);
+        xml_.writeEndElement();
+    }
+
+    void Line(double x1, double y1, double x2, double y2, const char* colour, double width, const char* dash = "")
+    {
+        xml_.writeStartElement("line");
+        xml_.writeAttribute("x1", Num(x1));
+        xml_.writeAttribute("y1", Num(y1));
+        xml_.writeAttribute("x2", Num(x2));
+        xml_.writeAttribute("y2", Num(y2));
+        xml_.writeAttribute("stroke", colour);
+        xml_.writeAttribute("stroke-width", Num(width));
+        if (*dash != '\0')
+            xml_.writeAttribute("stroke-dasharray", dash);
+        xml_.writeEndElement();
+    }
+
+    // anchor: "start", "middle" or "end"
+    void Text(double x, double y, const std::string& text, double size, const char* anchor,
+              const char* colour = TextColour, const char* weight = "normal")
+    {
+        Element("text",
+                {{"x", Num(x)},
+                 {"y", Num(y)},
+                 {"font-size", Num(size)},
+                 {"text-anchor", anchor},
+                 {"fill", colour},
+                 {"font-weight", weight}},
+                QString::fromStdString(text));
+    }
+
+    // Circle for products; triangle and diamond tell the two carriers' harmonics apart.
+    void Marker(RowKind kind, double x, double y)
+    {
+        const char* colour = Colour(kind);
+        const double r = MarkerRadius;
+        if (kind == RowKind::HarmonicA) {
+            Element("polygon", {{"points", Num(x) + "," + Num(y - r) + " " + Num(x - r) + "," + Num(y + r * 0.8) + " " +
+                                               Num(x + r) + "," + Num(y + r * 0.8)},
+                                {"fill", colour}});
+        } else if (kind == RowKind::HarmonicB) {
+            Element("polygon", {{"points", Num(x) + "," + Num(y - r) + " " + Num(x + r) + "," + Num(y) + " " + Num(x) +
+                                               "," + Num(y + r) + " " + Num(x - r) + "," + Num(y)},
+                                {"fill", colour}});
+        } else {
+            Element("circle", {{"cx", Num(x)}, {"cy", Num(y)}, {"r", Num(2.8)}, {"fill", colour}});
+        }
+    }
+
+private:
+    QXmlStreamWriter xml_;
+};
+
+// The frequency axis: the window, or the span of the entries where a limit is
+// "none", with a little room at both ends so edge stems clear the frame.
+struct Axis {
+    double from = 0; // kHz at PlotLeft
+    double to = 1;   // kHz at PlotRight
+
+    double X(double kHz) const { return PlotLeft + (kHz - from) / (to - from) * (PlotRight - PlotLeft); }
+};
+
+Axis MakeAxis(const std::vector<WindowRow>& rows, const LimitRange& range)
+{
+    double lo = range.Lower;
+    double hi = range.Upper;
+    if (range.Upper == NoUpperLimit) {
+        hi = lo + 1000;
+        if (!rows.empty())
+            hi = std::max_element(rows.begin(), rows.end(), [](auto& p, auto& q) { return p.kHz < q.kHz; })->kHz;
+    }
+    // A window of a few kHz still gets a readable 10 kHz wide axis.
+    if (hi - lo < 10) {
+        lo = std::max(0.0, (lo + hi) / 2 - 5);
+        hi = lo + 10;
+    }
+    const double pad = (hi - lo) * 0.03;
+    return {lo - pad, hi + pad};
+}
+
+// About ten ticks at 1, 2 or 5 times a power of ten kHz, never below 1 kHz.
+double TickStep(const Axis& axis)
+{
+    const double raw = (axis.to - axis.from) / 10;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double factor : {1.0, 2.0, 5.0})
+        if (factor * power >= raw)
+            return std::max(1.0, factor * power);
+    return std::max(1.0, 10 * power);
+}
+
+std::string WindowText(const LimitRange& range)
+{
+    const bool noLower = range.Lower == 0;
+    const bool noUpper = range.Upper == NoUpperLimit;
+    if (noLower && noUpper)
+        return "no frequency limits";
+    if (noLower)
+        return "window up to " + IntToStr(range.Upper) + " kHz";
+    if (noUpper)
+        return "window from " + IntToStr(range.Lower) + " kHz";
+    return "window " + IntToStr(range.Lower) + " to " + IntToStr(range.Upper) + " kHz";
+}
+
+// A harmonic's order is m (or n), a product's m + n.
+int Level(const WindowRow& row)
+{
+    return row.m + row.n;
+}
+
+// Lower orders are usually the stronger products, so they stand taller:
+// order 1 reaches PlotTop, the highest order one step above the axis.
+double StemTop(int level, int levels)
+{
+    return BaseY - (BaseY - PlotTop) * (levels + 1 - level) / levels;
+}
+
+std::vector<Group> MakeGroups(const std::vector<WindowRow>& rows, const Axis& axis, int levels)
+{
+    std::vector<const WindowRow*> byFrequency;
+    for (const WindowRow& row : rows)
+        byFrequency.push_back(&row);
+    std::stable_sort(byFrequency.begin(), byFrequency.end(), [](const WindowRow* p, const WindowRow* q) {
+        return p->kHz < q->kHz || (p->kHz == q->kHz && Level(*p) < Level(*q));
+    });
+
+    std::vector<Group> groups;
+    for (const WindowRow* row : byFrequency) {
+        if (groups.empty() || groups.back().kHz != row->kHz) {
+            Group group;
+            group.kHz = row->kHz;
+            group.x = axis.X(row->kHz);
+            group.level = Level(*row);
+            group.top = StemTop(group.level, levels);
+            groups.push_back(group);
+        }
+        groups.back().rows.push_back(row);
+    }
+    return groups;
+}
+
+struct Label {
+    Box box{};
+    const char* anchor = "middle";
+    double textX = 0;                                       // where the anchor puts the lines
+    bool shortened = false;                                 // lists one entry and how many more
+    std::vector<std::pair<std::string, const char*>> lines; // text, colour
+};
+
+// Greedy placement, lowest orders first: a label goes above its stem, else
+// beside its top, in full or shortened, and only where it overlaps no other
+// label, stem or marker. Returns the labels placed.
+std::vector<Label> PlaceLabels(const std::vector<Group>& groups)
+{
+    std::vector<const Group*> queue;
+    for (const Group& group : groups)
+        queue.push_back(&group);
+    std::stable_sort(queue.begin(), queue.end(), [](const Group* p, const Group* q) { return p->level < q->level; });
+
+    std::vector<Label> placed;
+    const auto fits = [&](const Box& box, const Group& own) {
+        if (box.left < PlotLeft || box.right > PlotRight || box.top < LabelCeiling || box.bottom > BaseY - 2)
+            return false;
+        for (const Label& label : placed)
+            if (box.Overlaps(label.box, 2))
+                return false;
+        for (const Group& other : groups)
+            if (&other != &own && other.x > box.left - MarkerRadius && other.x < box.right + MarkerRadius &&
+                other.top - MarkerRadius < box.bottom)
+                return false;
+        return true;
+    };
+
+    for (const Group* group : queue) {
+        Label full;
+        for (const WindowRow* row : group->rows)
+            full.lines.emplace_back(row->label, Colour(row->kind));
+        full.lines.emplace_back(IntToStr(group->kHz), TextColour);
+
+        Label shortened;
+        shortened.shortened = true;
+        const WindowRow& first = *group->rows.front();
+        const std::size_t others = group->rows.size() - 1;
+        shortened.lines.emplace_back(first.label + (others > 0 ? " (+" + std::to_string(others) + ")" : ""),
+                                     Colour(first.kind));
+        shortened.lines.emplace_back(IntToStr(group->kHz), TextColour);
+
+        const auto tryPlace = [&](Label label) {
+            double width = 0;
+            for (const auto& line : label.lines)
+                width = std::max(width, TextWidth(line.first, LabelSize));
+            const double height = LineHeight * static_cast<double>(label.lines.size());
+            const double x = group->x;
+            const double gap = MarkerRadius + 3;
+            const double above = group->top - gap;
+            const double beside = group->top - LineHeight + 3;
+            const struct {
+                Box box;
+                const char* anchor;
+                double textX;
+            } candidates[] = {
+                {{x - width / 2, above - height, x + width / 2, above}, "middle", x},
+                {{x + gap, beside, x + gap + width, beside + height}, "start", x + gap},
+                {{x - gap - width, beside, x - gap, beside + height}, "end", x - gap},
+            };
+            for (const auto& [box, anchor, textX] : candidates) {
+                if (fits(box, *group)) {
+                    label.box = box;
+                    label.anchor = anchor;
+                    label.textX = textX;
+                    placed.push_back(std::move(label));
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (!tryPlace(full) && group->rows.size() > 1)
+            tryPlace(shortened);
+    }
+    return placed;
+}
+
+void WriteLegend(SvgWriter& svg)
+{
+    const std::pair<RowKind, const char*> entries[] = {
+        {RowKind::Sum, "Sum (m\u00b7a + n\u00b7b)"},
+        {RowKind::Difference, "Difference (|m\u00b7a \u2212 n\u00b7b|)"},
+        {RowKind::HarmonicA, "Harmonic of a (m\u00b7a)"},
+        {RowKind::HarmonicB, "Harmonic of b (n\u00b7b)"},
+    };
+    constexpr double swatch = 22;
+    constexpr double spacing = 36;
+    constexpr double size = 13;
+    double total = 0;
+    for (const auto& [kind, text] : entries)
+        total += swatch + TextWidth(text, size) + spacing;
+    total -= spacing;
+
+    double x = (Width - total) / 2;
+    constexpr double y = 90;
+    for (const auto& [kind, text] : entries) {
+        const double stemX = x + 8;
+        svg.Line(stemX, y + 5, stemX, y - 9, Colour(kind),
+                 kind == RowKind::Sum || kind == RowKind::Difference ? 1.5 : 2.5);
+        svg.Marker(kind, stemX, y - 9);
+        svg.Text(x + swatch, y, text, size, "start");
+        x += swatch + TextWidth(text, size) + spacing;
+    }
+}
+
+} // namespace
+
+std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& range)
+{
+    const std::vector<WindowRow> rows = WindowRows(t, order, range);
+    const Axis axis = MakeAxis(rows, range);
+    const int levels = 2 * order; // product orders run from 2 to 2N, harmonics from 1 to N
+    const std::vector<Group> groups = MakeGroups(rows, axis, levels);
+
+    QByteArray bytes;
+    SvgWriter svg(&bytes);
+    QXmlStreamWriter& xml = svg.xml();
+    xml.writeStartDocument();
+    xml.writeStartElement("svg");
+    xml.writeDefaultNamespace("http://www.w3.org/2000/svg");
+    xml.writeAttribute("width", Num(Width));
+    xml.writeAttribute("height", Num(Height));
+    xml.writeAttribute("viewBox", "0 0 " + Num(Width) + " " + Num(Height));
+    xml.writeAttribute("font-family", Font);
+
+    const std::string title =
+        "Harmonics and products of " + IntToStr(t.HarmA[0]) + " kHz (a) and " + IntToStr(t.HarmB[0]) + " kHz (b)";
+    const std::size_t products =
+        std::count_if(rows.begin(), rows.end(), [](const WindowRow& row) { return !row.IsHarmonic(); });
+    const std::string subtitle = "Order " + IntToStr(order) + ", " + WindowText(range) + ": " +
+                                 Counted(products, "product") + ", " + Counted(rows.size() - products, "harmonic");
+    svg.Element("title", {}, QString::fromStdString(title + ", order " + IntToStr(order) + ", " + WindowText(range)));
+    svg.Element("rect", {{"width", Num(Width)}, {"height", Num(Height)}, {"fill", "#ffffff"}});
+    svg.Text(Width / 2, 36, title, 20, "middle", "#111111", "bold");
+    svg.Text(Width / 2, 60, subtitle, 14, "middle");
+    WriteLegend(svg);
+
+    // Outside the window where a limit cuts the axis: shaded.
+    const auto shade = [&](double fromX, double toX) {
+        if (toX > fromX)
+            svg.Element("rect", {{"x", Num(fromX)},
+                                 {"y", Num(PlotTop)},
+                                 {"width", Num(toX - fromX)},
+                                 {"height", Num(BaseY - PlotTop)},
+                                 {"fill", "#eeeeee"}});
+    };
+    if (range.Lower > 0)
+        shade(PlotLeft, std::min(PlotRight, axis.X(range.Lower)));
+    if (range.Upper != NoUpperLimit)
+        shade(std::max(PlotLeft, axis.X(range.Upper)), PlotRight);
+
+    // Order grid: one dashed line per level, order 1 at the top.
+    for (int level = 1; level <= levels; ++level) {
+        const double y = StemTop(level, levels);
+        svg.Line(PlotLeft, y, PlotRight, y, "#dddddd", 1, "3,3");
+        svg.Text(PlotLeft - 8, y + 4, IntToStr(level), 11, "end");
+    }
+    svg.Element("text",
+                {{"transform", "translate(" + Num(PlotLeft - 40) + "," + Num((PlotTop + BaseY) / 2) + ") rotate(-90)"},
+                 {"font-size", Num(13)},
+                 {"text-anchor", "middle"},
+                 {"fill", TextColour}},
+                "Order (m + n)");
+
+    // Frequency axis with ticks and labels in kHz.
+    const double step = TickStep(axis);
+    for (double kHz = std::ceil(std::max(axis.from, 0.0) / step) * step; kHz <= axis.to; kHz += step) {
+        const double x = axis.X(kHz);
+        svg.Line(x, PlotTop, x, BaseY, "#f0f0f0", 1);
+        svg.Line(x, BaseY, x, BaseY + 6, TextColour, 1);
+        svg.Text(x, BaseY + 20, IntToStr(static_cast<int>(kHz)), 12, "middle");
+    }
+    svg.Line(PlotLeft, BaseY, PlotRight, BaseY, TextColour, 1.5);
+    svg.Line(PlotLeft, PlotTop - 20, PlotLeft, BaseY, TextColour, 1.5);
+    svg.Text((PlotLeft + PlotRight) / 2, BaseY + 44, "Frequency (kHz)", 13, "middle");
+
+    if (groups.empty()) {
+        const std::string empty = "No harmonics or products in this window";
+        const double width = TextWidth(empty, 16) + 24;
+        const double middle = (PlotLeft + PlotRight) / 2;
+        const double y = (PlotTop + BaseY) / 2;
+        svg.Element("rect", {{"x", Num(middle - width / 2)},
+                             {"y", Num(y - 20)},
+                             {"width", Num(width)},
+                             {"height", Num(30)},
+                             {"fill", "#ffffff"}});
+        svg.Text(middle, y, empty, 16, "middle", "#888888");
+    }
+
+    // Stems, tallest first at each frequency so a shorter one stays visible on
+    // top of it; the markers go over all stems.
+    for (const Group& group : groups)
+        for (const WindowRow* row : group.rows)
+            svg.Line(group.x, BaseY, group.x, StemTop(Level(*row), levels), Colour(row->kind),
+                     row->IsHarmonic() ? 2.5 : 1.5);
+    for (const Group& group : groups)
+        for (const WindowRow* row : group.rows)
+            svg.Marker(row->kind, group.x, StemTop(Level(*row), levels));
+
+    const std::vector<Label> labels = PlaceLabels(groups);
+    for (const Label& label : labels) {
+        double y = label.box.top;
+        for (const auto& [text, colour] : label.lines) {
+            y += LineHeight;
+            svg.Text(label.textX, y - 3, text, LabelSize, label.anchor, colour);
+        }
+    }
+    std::string note;
+    if (labels.size() < groups.size())
+        note = "Labels left out at " + std::to_string(groups.size() - labels.size()) + " of " +
+               Counted(groups.size(), "stem position") + ", where they would overlap. ";
+    if (std::any_of(labels.begin(), labels.end(), [](const Label& label) { return label.shortened; }))
+        note += "(+N): N more entries at the same frequency.";
+    if (!note.empty())
+        svg.Text(PlotLeft, Height - 12, note, 11, "start", "#777777");
+
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return bytes.toStdString();
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// A spectrum plot of one calculation as an SVG image: the frequency window on
+// a kHz axis, one stem per harmonic and product, its height showing its order.
+
+#include "product_tables.h"
+
+#include <string>
+
+// The whole SVG document, UTF-8.
+std::string SpectrumSvg(const ProductTables& tables, int order, const LimitRange& range);

@@ -1,0 +1,26 @@
+#include "window_rows.h"
+
+#include "sysutils.h"
+
+std::vector<WindowRow> WindowRows(const ProductTables& t, int order, const LimitRange& range)
+{
+    std::vector<WindowRow> rows;
+    const auto add = [&](const std::string& label, int kHz, RowKind kind, int m, int n) {
+        if (range.Contains(kHz))
+            rows.push_back({label, kHz, kind, m, n});
+    };
+    // The labels come from the tables where they exist, so they cannot drift
+    // from the report's; harmonics have no stored label.
+    for (int m = 1; m <= order; ++m)
+        add(IntToStr(m) + "a", t.HarmA[m - 1], RowKind::HarmonicA, m, 0);
+    for (int n = 1; n <= order; ++n)
+        add(IntToStr(n) + "b", t.HarmB[n - 1], RowKind::HarmonicB, 0, n);
+    for (int n = 1; n <= order; ++n) {
+        for (int m = 1; m <= order; ++m) {
+            const int idx = (m - 1) + order * (n - 1);
+            add(t.SumNames[idx], t.Sums[idx], RowKind::Sum, m, n);
+            add(t.DiffNames[idx], t.Diffs[idx], RowKind::Difference, m, n);
+        }
+    }
+    return rows;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The entries of one calculation inside its frequency window, as the rows of
+// the CSV file: harmonics of a, harmonics of b, then per harmonic of b each
+// sum and its difference. The JSON output and the spectrum plot read these.
+
+#include "product_tables.h"
+
+#include <string>
+#include <vector>
+
+enum class RowKind { HarmonicA, HarmonicB, Sum, Difference };
+
+struct WindowRow {
+    std::string label; // as in the CSV file, e.g. "2a", "1a + 2b"
+    int kHz = 0;
+    RowKind kind = RowKind::Sum;
+    int m = 0; // harmonic of a taking part, 0 for a harmonic of b
+    int n = 0; // harmonic of b taking part, 0 for a harmonic of a
+
+    bool IsHarmonic() const { return kind == RowKind::HarmonicA || kind == RowKind::HarmonicB; }
+};
+
+// Rows of tables filled by ComputeProducts for this order, in CSV file order,
+// each kept when the window Contains its frequency, exactly as CsvText does.
+std::vector<WindowRow> WindowRows(const ProductTables& tables, int order, const LimitRange& range);

@@ -1,0 +1,444 @@
+// tavrix-cli run as a process: what a script sees on standard output,
+// standard error, in the exit status and in the files it names.
+
+#include "csv_writer.h"
+#include "report_lines.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tavrix-cli-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+struct Result {
+    int status = -1; // exit status; -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs tavrix-cli with its output streams caught in files. stdoutPath, when
+// given, receives standard output instead (e.g. /dev/full).
+Result RunCli(const std::vector<std::string>& args, const std::string& stdoutPath = {})
+{
+    const TempDir dir;
+    const std::string outPath = stdoutPath.empty() ? dir / "stdout" : stdoutPath;
+    const std::string errPath = dir / "stderr";
+
+    std::vector<char*> argv{const_cast<char*>(TAVRIX_CLI_PATH)};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, TAVRIX_CLI_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+
+    Result result;
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid) {
+        ADD_FAILURE() << "could not run " << TAVRIX_CLI_PATH;
+        return result;
+    }
+    if (WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    if (stdoutPath.empty())
+        result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
+    return result;
+}
+
+const std::string OrderTwoCsv = "Description,Frequency\r\n"
+                                "1a,1500\r\n2a,3000\r\n1b,1000\r\n2b,2000\r\n"
+                                "1a + 1b,2500\r\n1a - 1b,500\r\n2a + 1b,4000\r\n2a - 1b,2000\r\n"
+                                "1a + 2b,3500\r\n1a - 2b,500\r\n2a + 2b,5000\r\n2a - 2b,1000\r\n";
+
+const std::string UsageHint = "Try 'tavrix-cli --help'.\n";
+
+std::string CoreReport(int f1, int f2, int order, const LimitRange& range)
+{
+    ProductTables t;
+    ComputeProducts(t, f1, f2, order);
+    std::string text;
+    for (const ReportLine& line : BuildReportLines(t, order, range))
+        text += line.text + "\n";
+    return text;
+}
+
+std::string CoreCsv(int f1, int f2, int order, const LimitRange& range)
+{
+    ProductTables t;
+    ComputeProducts(t, f1, f2, order);
+    return CsvText(t, order, range);
+}
+
+QJsonObject ParseJson(const std::string& text)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    EXPECT_TRUE(doc.isObject());
+    return doc.object();
+}
+
+// "label,kHz" lines, as in the CSV file, from a list of {"label", "kHz"}.
+std::vector<std::string> Rows(const QJsonArray& entries)
+{
+    std::vector<std::string> rows;
+    for (const QJsonValue& entry : entries)
+        rows.push_back(entry["label"].toString().toStdString() + "," + std::to_string(entry["kHz"].toInt(-1)));
+    return rows;
+}
+
+std::vector<std::string> CsvRows(const std::string& csv)
+{
+    std::vector<std::string> rows;
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line); // header
+    while (std::getline(in, line))
+        rows.push_back(line.substr(0, line.size() - 1)); // drop the CR
+    return rows;
+}
+
+} // namespace
+
+TEST(CliOutput, OrderTwoCsvIsTheSavedFileByteForByte)
+{
+    const Result r = RunCli({"1000", "1500", "--order", "2", "--format", "csv"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.size(), 169u);
+    EXPECT_EQ(r.out, OrderTwoCsv);
+}
+
+// Every accepted way of writing the command gives what the core gives for
+// the request it means.
+struct CoreCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool csv; // else the report
+    int order;
+    LimitRange range;
+};
+
+class CliMatchesCore : public testing::TestWithParam<CoreCase> {};
+
+TEST_P(CliMatchesCore, SameBytesAsTheCore)
+{
+    const CoreCase& c = GetParam();
+    const Result r = RunCli(c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.csv ? CoreCsv(1000, 1500, c.order, c.range) : CoreReport(1000, 1500, c.order, c.range));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ArgumentForms, CliMatchesCore,
+    testing::Values(
+        CoreCase{"ReportOrderTwo", {"1000", "1500", "--order", "2"}, false, 2, {}},
+        CoreCase{"ReportDefaultsOrderThreeNoLimits", {"1500", "1000"}, false, 3, {}},
+        CoreCase{"ReportReversedLimitsExchanged",
+                 {"--lower", "3500", "--upper", "2000", "1000", "1500", "--order", "2"},
+                 false,
+                 2,
+                 {2000, 3500}},
+        CoreCase{
+            "ReportLowerOnly", {"--upper=none", "--lower=530", "1000", "1500", "--order=7"}, false, 7, {530, 1000000}},
+        CoreCase{"CsvEqualsForm", {"--order=2", "--format=csv", "1500", "1000"}, true, 2, {}},
+        CoreCase{"CsvAfterDoubleDash", {"--format", "csv", "--", "1000", "1500"}, true, 3, {}},
+        CoreCase{
+            "CsvUpperOnlyLeadingZeros", {"1000", "1500", "--upper", "01700", "--format", "csv"}, true, 3, {0, 1700}},
+        CoreCase{"CsvEmptyWindow",
+                 {"1000", "1500", "--lower", "5600", "--upper", "5900", "--format", "csv"},
+                 true,
+                 3,
+                 {5600, 5900}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliOutput, ReportOrderTwoStartsWithTheTitleAndKeepsTabs)
+{
+    const Result r = RunCli({"1500", "1000", "--order", "2"});
+    EXPECT_EQ(r.out.rfind("Harmonic and Product Report\n\n\nHarmonics through the 2nd order\n\n"
+                          "1a = 1500\t2a = 3000\n1b = 1000\t2b = 2000\t\n",
+                          0),
+              0u);
+    EXPECT_EQ(r.out.find('\r'), std::string::npos);
+}
+
+TEST(CliOutput, JsonOrderTwoHoldsRequestRowsSortedListAndReport)
+{
+    const Result r = RunCli({"1000", "1500", "--order", "2", "--format", "json"});
+    ASSERT_EQ(r.status, 0);
+    const QJsonObject json = ParseJson(r.out);
+    EXPECT_EQ(json["a"].toInt(), 1500);
+    EXPECT_EQ(json["b"].toInt(), 1000);
+    EXPECT_EQ(json["order"].toInt(), 2);
+    EXPECT_EQ(json["lower"].toInt(-1), 0);
+    EXPECT_EQ(json["upper"].toInt(), 1000000);
+
+    EXPECT_EQ(Rows(json["harmonics"].toArray()),
+              (std::vector<std::string>{"1a,1500", "2a,3000", "1b,1000", "2b,2000"}));
+    const QJsonArray sorted = json["sorted"].toArray();
+    ASSERT_EQ(sorted.size(), 8);
+    EXPECT_EQ(sorted[0]["label"].toString(), "1a - 1b");
+    EXPECT_EQ(sorted[0]["kHz"].toInt(), 500);
+    EXPECT_EQ(sorted[7]["label"].toString(), "2a + 2b");
+
+    const QJsonArray report = json["report"].toArray();
+    ASSERT_EQ(report.size(), 23);
+    EXPECT_EQ(report[0]["text"].toString(), "Harmonic and Product Report");
+    EXPECT_EQ(report[0]["size"].toInt(), 20);
+    EXPECT_EQ(report[0]["align"].toString(), "center");
+    EXPECT_EQ(report[6]["text"].toString(), "1b = 1000\t2b = 2000\t");
+    EXPECT_EQ(report[6]["size"].toInt(), 16);
+    EXPECT_EQ(report[6]["align"].toString(), "left");
+    EXPECT_EQ(report[11]["size"].toInt(), 12);
+}
+
+// Harmonics then products are the CSV file's rows, in its order, inside the window.
+TEST(CliOutput, JsonRowsAreTheCsvRowsOfTheSameRequest)
+{
+    const std::vector<std::string> request{"1000", "1500", "--order", "3", "--lower", "2000", "--upper", "4500"};
+    std::vector<std::string> jsonArgs = request;
+    jsonArgs.insert(jsonArgs.end(), {"--format", "json"});
+    std::vector<std::string> csvArgs = request;
+    csvArgs.insert(csvArgs.end(), {"--format", "csv"});
+
+    const QJsonObject json = ParseJson(RunCli(jsonArgs).out);
+    std::vector<std::string> rows = Rows(json["harmonics"].toArray());
+    EXPECT_EQ(rows, (std::vector<std::string>{"2a,3000", "3a,4500", "2b,2000", "3b,3000"}));
+    const std::vector<std::string> products = Rows(json["products"].toArray());
+    rows.insert(rows.end(), products.begin(), products.end());
+    EXPECT_EQ(rows, CsvRows(RunCli(csvArgs).out));
+    EXPECT_EQ(json["lower"].toInt(), 2000);
+    EXPECT_EQ(json["upper"].toInt(), 4500);
+}
+
+// Each plot is well-formed XML whose title names both carriers, and labels
+// are plain text elements.
+struct SvgCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> texts; // must each be the text of some <text>
+};
+
+class CliSvg : public testing::TestWithParam<SvgCase> {};
+
+TEST_P(CliSvg, WellFormedWithTitleAndLabels)
+{
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.end(), {"--format", "svg"});
+    const Result r = RunCli(args);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+
+    QXmlStreamReader xml(QByteArray::fromStdString(r.out));
+    std::string title;
+    std::vector<std::string> texts;
+    bool root = true;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (root) {
+            EXPECT_EQ(xml.name().toString(), "svg");
+            EXPECT_EQ(xml.namespaceUri().toString(), "http://www.w3.org/2000/svg");
+            root = false;
+        } else if (xml.name() == QLatin1String("title")) {
+            title = xml.readElementText().toStdString();
+        } else if (xml.name() == QLatin1String("text")) {
+            texts.push_back(xml.readElementText().toStdString());
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_NE(title.find("1500 kHz"), std::string::npos) << title;
+    EXPECT_NE(title.find("1000 kHz"), std::string::npos) << title;
+    for (const std::string& text : GetParam().texts)
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plots, CliSvg,
+    testing::Values(SvgCase{"OrderTwoEveryStemLabelled",
+                            {"1000", "1500", "--order", "2"},
+                            {"1a", "2a", "1b", "2b", "1a + 1b", "2a + 1b", "1a + 2b", "2a + 2b", "1a - 1b", "1a - 2b",
+                             "2a - 1b", "2a - 2b", "500", "5000"}},
+                    SvgCase{"OrderSevenNoLimits", {"1000", "1500", "--order", "7"}, {"1b", "1000"}},
+                    SvgCase{"NarrowWindow", {"1000", "1500", "--lower", "2000", "--upper", "2000"}, {"2000"}},
+                    SvgCase{"EmptyWindow",
+                            {"1000", "1500", "--lower", "5600", "--upper", "5900"},
+                            {"No harmonics or products in this window"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Bad input: one line naming the argument and what is allowed, the hint,
+// status 2, and nothing written anywhere.
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+class CliRejects : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CliRejects, OneLineHintStatusTwoNothingWritten)
+{
+    const TempDir dir;
+    const std::string output = dir / "out.csv";
+    std::vector<std::string> args{"--output", output};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+
+    const Result r = RunCli(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tavrix-cli: " + GetParam().message + "\n" + UsageHint);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(output));
+}
+
+const std::string CarrierRange = "; allowed: 1 to 30000 (kHz)";
+const std::string LimitRangeText = "; allowed: 1 to 999999 (kHz) or none";
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, CliRejects,
+    testing::Values(
+        ErrorCase{
+            "UnknownOption",
+            {"--bogus=1", "1000", "1500"},
+            "'--bogus': unknown option; allowed: --order, --lower, --upper, --format, --output, --help, --version"},
+        ErrorCase{"MissingValueAtEnd", {"1000", "1500", "--order"}, "--order: missing value; allowed: 2 to 7"},
+        ErrorCase{"MissingValueBeforeOption",
+                  {"--lower", "--upper", "700", "1000", "1500"},
+                  "--lower: missing value" + LimitRangeText},
+        ErrorCase{
+            "EmptyValue", {"--format=", "1000", "1500"}, "--format: missing value; allowed: report, csv, json, svg"},
+        ErrorCase{"ExtraArgument",
+                  {"1000", "1500", "700"},
+                  "'700': unexpected extra argument; allowed: two carrier frequencies F1 F2"},
+        ErrorCase{"MissingCarrier", {"1000"}, "F2: missing carrier frequency" + CarrierRange},
+        ErrorCase{"NoArguments", {}, "F1: missing carrier frequency" + CarrierRange},
+        ErrorCase{"NotANumber", {"12a", "1500"}, "F1: '12a' is not a whole number" + CarrierRange},
+        ErrorCase{
+            "ControlCharacterEscaped", {"1000", "15\n00"}, "F2: '15\\x0a00' is not a whole number" + CarrierRange},
+        ErrorCase{"OrderEight", {"--order", "8", "1000", "1500"}, "--order: '8' is out of range; allowed: 2 to 7"},
+        ErrorCase{"OrderOne", {"--order=1", "1000", "1500"}, "--order: '1' is out of range; allowed: 2 to 7"},
+        ErrorCase{"CarrierZero", {"0", "1500"}, "F1: '0' is out of range" + CarrierRange},
+        ErrorCase{"CarrierAboveRange", {"1000", "30001"}, "F2: '30001' is out of range" + CarrierRange},
+        ErrorCase{"NegativeCarrierAfterDoubleDash", {"--", "-5", "1500"}, "F1: '-5' is out of range" + CarrierRange},
+        ErrorCase{"LowerMillion",
+                  {"--lower", "1000000", "1000", "1500"},
+                  "--lower: '1000000' is out of range" + LimitRangeText},
+        ErrorCase{"UpperZero", {"--upper=0", "1000", "1500"}, "--upper: '0' is out of range" + LimitRangeText},
+        ErrorCase{"UnknownFormat",
+                  {"--format", "xml", "1000", "1500"},
+                  "--format: 'xml' is not a known format; allowed: report, csv, json, svg"},
+        ErrorCase{
+            "EqualCarriers", {"1000", "1000"}, "F2: '1000' equals F1; allowed: a carrier frequency different from F1"},
+        ErrorCase{"EqualCarriersWrittenDifferently",
+                  {"1000", "01000"},
+                  "F2: '01000' equals F1; allowed: a carrier frequency different from F1"},
+        ErrorCase{"HelpWithValue", {"--help=yes"}, "--help: unexpected value 'yes'; allowed: --help without a value"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliInfo, HelpAndVersionOnStandardOutput)
+{
+    const Result help = RunCli({"--order", "2", "--help", "--bogus"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Usage: tavrix-cli [--order N]", 0), 0u);
+    EXPECT_NE(help.out.find("Example:\n  tavrix-cli "), std::string::npos);
+
+    const Result version = RunCli({"1000", "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.out, std::string("tavrix-cli ") + TAVRIX_VERSION + "\n");
+}
+
+TEST(CliFiles, OutputWritesTheFileAndReplacesAnOldOne)
+{
+    const TempDir dir;
+    const std::string path = dir / "products.csv";
+    std::ofstream(path) << "old contents";
+
+    const Result r = RunCli({"1000", "--format=csv", "--output=" + path, "1500", "--order", "2"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(path), OrderTwoCsv);
+}
+
+// A file that cannot be written: the reason in one line, status 1, nothing
+// on standard output and an existing file as it was.
+TEST(CliFiles, UnwritableTargetsFailWithStatusOne)
+{
+    const TempDir dir;
+    const std::string readOnly = dir / "kept.csv";
+    std::ofstream(readOnly) << "keep me";
+    fs::permissions(readOnly, fs::perms::owner_read);
+
+    for (const std::string& path : {dir / "missing/out.csv", readOnly}) {
+        const Result r = RunCli({"1000", "1500", "--output", path});
+        EXPECT_EQ(r.status, 1) << path;
+        EXPECT_EQ(r.out, "") << path;
+        EXPECT_EQ(r.err.rfind("tavrix-cli: " + path + ": ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+    EXPECT_EQ(ReadFile(readOnly), "keep me");
+    EXPECT_EQ(fs::status(readOnly).permissions(), fs::perms::owner_read);
+}
+
+TEST(CliFiles, FullStandardOutputIsAFailedWrite)
+{
+    const Result r = RunCli({"1000", "1500", "--order", "7"}, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tavrix-cli: standard output: No space left on device\n");
+}
