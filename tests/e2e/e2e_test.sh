@@ -1,0 +1,412 @@
+#!/usr/bin/env bash
+# End-to-end run of the real window program under its own X server and
+# window manager, driven by xdotool as a user would:
+#   pick the carriers, order and frequency window -> Go! -> report shown ->
+#   File/Save -> CSV equal to tavrix-cli's -> move and resize the windows ->
+#   close the report -> Exit Program -> restart -> selections, the main
+#   window's place and the report's bounds are back -> Go! -> save again.
+#
+# Usage: e2e_test.sh TAVRIX TAVRIX_CLI ARTIFACT_DIR
+# On failure it says what it was waiting for, leaves a screenshot and the
+# program's output in ARTIFACT_DIR and exits non-zero.
+# TAVRIX_E2E_SHOTS=1 also leaves a screenshot of each step there.
+set -euo pipefail
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 TAVRIX TAVRIX_CLI ARTIFACT_DIR" >&2
+  exit 2
+fi
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+tavrix=$1
+cli=$2
+artifacts=$3
+mkdir -p "$artifacts"
+rm -f "$artifacts"/e2e-*.png "$artifacts"/e2e-tavrix-*.log
+
+for tool in Xvfb openbox xdotool xwininfo xprop import cmp; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install_deps.sh installs it)" >&2; exit 1; }
+done
+
+# The choices the user makes, and what the program must store for them:
+# list positions count from the "--" / "none" entry, in 10 kHz steps from 530.
+f1=1000 f2=1500 order=4 lower=600 upper=9000
+index_of() { echo $((($1 - 530) / 10 + 1)); }
+expected_f1_index=$(index_of $f1)
+expected_f2_index=$(index_of $f2)
+expected_order_index=$((order - 2))
+expected_lower_index=$(index_of $lower)
+expected_upper_index=$(index_of $upper)
+
+# Where the test moves the windows to, away from their designed places
+# (main window at 188,557; report at 193,120 sized 800x600).
+main_to_x=420 main_to_y=310
+report_to_x=260 report_to_y=90 report_to_w=700 report_to_h=520
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tavrix-e2e.XXXXXX")
+chmod 700 "$work"
+xvfb_pid="" wm_pid="" app_pid="" display="" step="starting" watchdog_pid=""
+run=0
+
+screenshot() {
+  [ -n "$display" ] || return 0
+  DISPLAY=":$display" import -window root "$artifacts/$1.png" 2>/dev/null || true
+}
+
+shot() {
+  [ "${TAVRIX_E2E_SHOTS:-0}" = 1 ] && screenshot "e2e-$1"
+  return 0
+}
+
+stop() {
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+cleanup() {
+  local status=$?
+  if [ $status -ne 0 ]; then
+    echo "FAIL at step: $step" >&2
+    screenshot e2e-failure
+    echo "screenshot: $artifacts/e2e-failure.png" >&2
+    for log in "$work"/tavrix-*.log "$work"/openbox.log "$work"/xvfb.log; do
+      [ -s "$log" ] || continue
+      cp "$log" "$artifacts/e2e-$(basename "$log")"
+      echo "--- $(basename "$log")" >&2
+      tail -n 40 "$log" >&2
+    done
+  fi
+  stop "$app_pid"
+  stop "$wm_pid"
+  stop "$xvfb_pid"
+  stop "$watchdog_pid"
+  rm -rf "$work"
+  exit $status
+}
+trap cleanup EXIT
+trap 'echo "FAIL: interrupted or over the time limit" >&2; exit 130' INT TERM
+
+# Every wait below has its own limit; this one keeps the whole run inside
+# the test's 180 s, so the trap still cleans up before ctest would kill us.
+(
+  sleep 150 &
+  sleeper=$!
+  trap 'kill $sleeper; exit 0' TERM
+  wait $sleeper
+  kill -TERM $$
+) >/dev/null 2>&1 &
+watchdog_pid=$!
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Polls a command every 0.1 s until it succeeds; fails after the timeout (s).
+wait_for() {
+  local what=$1 timeout=$2
+  shift 2
+  step="waiting for $what"
+  local deadline=$((SECONDS + timeout))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || fail "timed out after ${timeout}s waiting for $what"
+    if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then
+      fail "tavrix ended while waiting for $what"
+    fi
+    sleep 0.1
+  done
+}
+
+# --- X server and window manager ---------------------------------------------
+
+step="starting Xvfb"
+# -displayfd makes the server pick a free display and write its number;
+# -noreset keeps it from resetting, and refusing connections for a moment,
+# whenever its last client (our first xprop) disconnects.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>"$work/xvfb.log" &
+xvfb_pid=$!
+display_known() { grep -q '^[0-9][0-9]*$' "$work/display"; }
+wait_for "Xvfb to report its display number" 20 display_known
+display=$(head -n 1 "$work/display")
+export DISPLAY=":$display"
+wait_for "Xvfb to accept connections" 20 xprop -root
+
+mkdir -p "$work/home" "$work/config" "$work/runtime"
+chmod 700 "$work/runtime"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+unset WAYLAND_DISPLAY SESSION_MANAGER
+export QT_QPA_PLATFORM=xcb
+settings_file="$XDG_CONFIG_HOME/Quenlow/Velkor.reg"
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+wait_for "openbox to manage the screen" 20 wm_running
+
+# --- helpers on windows ---------------------------------------------------------
+
+# Our visible windows: managed ones (framed by openbox) or popups (menus,
+# completion lists: override-redirect, so Qt gives them the application's
+# name "Tavrix" as title). xdotool search can die on an X error when a
+# window goes away while it looks, so every look is a fresh try.
+our_windows() {
+  local kind=$1 title=${2:-} id redirect
+  for id in $(xdotool search --onlyvisible --class '^tavrix$' 2>/dev/null); do
+    redirect=$(xwininfo -id "$id" 2>/dev/null | awk '/Override Redirect State/ {print $NF}')
+    if [ "$kind" = popup ]; then
+      [ "$redirect" = yes ] && echo "$id"
+    elif [ "$redirect" = no ] && [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ]; then
+      echo "$id"
+    fi
+  done
+  return 0
+}
+has_window() { [ -n "$(our_windows window "$1")" ]; }
+has_popup() { [ -n "$(our_windows popup)" ]; }
+
+# The id of our visible, managed top-level window titled exactly $1.
+find_window() {
+  local title=$1 timeout=$2
+  wait_for "the window \"$title\"" "$timeout" has_window "$title"
+  our_windows window "$title" | head -n 1
+}
+
+window_shown() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+window_hidden() { ! window_shown "$1"; }
+
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+activate() {
+  step="activating window $1"
+  xdotool windowactivate "$1" 2>/dev/null || true
+  wait_for "window $1 to become active" 15 active_is "$1"
+}
+
+# The client area on the screen: "X Y W H".
+client_geometry() {
+  local info
+  info=$(xwininfo -id "$1")
+  awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+       /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x, y, w, h}' <<<"$info"
+}
+
+# The outer frame, the way the window manager shows it: "X Y W H", from the
+# client area and the frame extents openbox announces.
+frame_geometry() {
+  local x y w h l r t b extents
+  read -r x y w h <<<"$(client_geometry "$1")"
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ',')
+  read -r l r t b <<<"$extents"
+  [ -n "$b" ] || fail "window $1 has no frame extents"
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# Whether the outer frame is "X Y" (and "W H" when given).
+frame_at() { [[ "$(frame_geometry "$1")" == "$2"* ]]; }
+
+# Whether xdotool's move and resize have taken effect: the client area has
+# the size asked for, and the frame or the client area (depending on the
+# gravity the window announces) is at the place asked for.
+moved_to() {
+  local id=$1 x=$2 y=$3 w=$4 h=$5 client
+  client=$(client_geometry "$id")
+  [[ "$client" == *" $w $h" ]] || return 1
+  [[ "$client" == "$x $y "* ]] || frame_at "$id" "$x $y"
+}
+
+# Moves (and sizes the client area of) a window and waits until it is there.
+move_window() {
+  local id=$1 x=$2 y=$3 w=$4 h=$5
+  step="moving window $id to $x,$y"
+  xdotool windowsize "$id" "$w" "$h"
+  xdotool windowmove "$id" "$x" "$y"
+  wait_for "window $id at $x,$y sized ${w}x$h" 15 moved_to "$id" "$x" "$y" "$w" "$h"
+}
+
+# One integer value of the settings file ("Name"=dword:hex), in decimal.
+stored() {
+  local hex
+  hex=$(tr -d '\r' <"$settings_file" | sed -n "s/^\"$1\"=dword:\\([0-9a-fA-F]\\{8\\}\\)\$/\\1/p")
+  [ -n "$hex" ] || fail "\"$1\" is not stored as a dword in $settings_file"
+  # dword values are 32-bit: read them as signed, as the program does.
+  local value=$((16#$hex))
+  [ $value -lt 2147483648 ] || value=$((value - 4294967296))
+  echo "$value"
+}
+
+expect_stored() {
+  local name=$1 want=$2 got
+  got=$(stored "$name")
+  [ "$got" = "$want" ] || fail "settings: \"$name\" is $got, expected $want"
+}
+
+start_tavrix() {
+  run=$((run + 1))
+  step="starting tavrix (run $run)"
+  # Reports of the sanitizers end up in the program's log; leaks inside
+  # system libraries are suppressed (lsan.supp), ours still fail the run.
+  LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    "$tavrix" >"$work/tavrix-$run.log" 2>&1 &
+  app_pid=$!
+}
+
+# Waits for the program to end by itself and checks its exit status.
+expect_exit_0() {
+  step="waiting for tavrix to exit (run $run)"
+  local deadline=$((SECONDS + 30))
+  while kill -0 "$app_pid" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "tavrix did not exit within 30s after Exit Program"
+    sleep 0.1
+  done
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ $status -eq 0 ] || fail "tavrix exited with status $status (run $run)"
+  if grep -q -E 'ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|runtime error:' "$work/tavrix-$run.log"; then
+    cp "$work/tavrix-$run.log" "$artifacts/e2e-tavrix-$run.log"
+    fail "sanitizer report in the output of run $run: $artifacts/e2e-tavrix-$run.log"
+  fi
+}
+
+# File/Save in the report window, the file name typed into the dialog.
+save_report_as() {
+  local report=$1 file=$2 dialog="" attempt
+  step="opening File/Save"
+  activate "$report"
+  # The menu pops up asynchronously: "s" goes to it once it is open. If the
+  # menu did not open, or the dialog does not come, close all and try again.
+  for attempt in 1 2 3; do
+    xdotool key --clearmodifiers alt+f
+    if (wait_for "the File menu" 5 has_popup); then
+      xdotool key --clearmodifiers s
+      if (wait_for "\"Save IM Product Data\"" 10 has_window "Save IM Product Data"); then
+        dialog=$(our_windows window "Save IM Product Data" | head -n 1)
+        break
+      fi
+    fi
+    echo "File/Save attempt $attempt did not open the dialog; trying again" >&2
+    xdotool key Escape
+    activate "$report"
+  done
+  [ -n "$dialog" ] || fail "File/Save did not open \"Save IM Product Data\""
+  activate "$dialog"
+  shot "save-dialog-$run"
+  step="typing the file name into the save dialog"
+  # The file-name field has the focus; select what is in it and type over it.
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$file"
+  sleep 0.3
+  xdotool key Return
+  wait_for "\"Save IM Product Data\" to close" 15 window_hidden "$dialog"
+  wait_for "the saved file $file" 15 test -s "$file"
+}
+
+expect_same_as_cli() {
+  local saved=$1 expected="$work/expected.csv"
+  step="comparing $saved with tavrix-cli"
+  "$cli" --order "$order" --lower "$lower" --upper "$upper" --format csv "$f1" "$f2" >"$expected"
+  [ -s "$expected" ] || fail "tavrix-cli wrote nothing"
+  cmp "$saved" "$expected" || fail "the saved CSV differs from tavrix-cli's output"
+}
+
+# Closes the report window from the window manager (Alt+F4), as a user would.
+close_report() {
+  local report=$1
+  activate "$report"
+  step="closing the report window"
+  xdotool key --clearmodifiers alt+F4
+  wait_for "the report window to close" 15 window_hidden "$report"
+}
+
+# --- first run: pick, calculate, save, move, quit --------------------------------
+
+start_tavrix
+main=$(find_window Tavrix 30)
+activate "$main"
+shot main-1
+main_designed=$(frame_geometry "$main")
+
+step="picking the carriers, order and frequency window"
+# Typing into a closed list selects the first entry that starts with the
+# typed text; Tab walks F1, F2, Order, FreqLower, FreqUpper.
+xdotool type --delay 40 "$f1"
+xdotool key Tab
+xdotool type --delay 40 "$f2"
+xdotool key Tab
+xdotool type --delay 40 "$order"
+xdotool key Tab
+xdotool type --delay 40 "$lower"
+xdotool key Tab
+xdotool type --delay 40 "$upper"
+shot picked-1
+# Enter presses the default button, Go!.
+xdotool key Return
+report=$(find_window "IM Product Report" 30)
+shot report-1
+save_report_as "$report" "$work/first.csv"
+expect_same_as_cli "$work/first.csv"
+
+move_window "$report" "$report_to_x" "$report_to_y" "$report_to_w" "$report_to_h"
+report_closed=$(frame_geometry "$report")
+close_report "$report"
+
+read -r _ _ main_w main_h <<<"$(client_geometry "$main")"
+move_window "$main" "$main_to_x" "$main_to_y" "$main_w" "$main_h"
+main_closed=$(frame_geometry "$main")
+[ "$main_closed" != "$main_designed" ] || fail "the main window did not move"
+activate "$main"
+shot before-exit-1
+
+step="clicking Exit Program"
+# Exit Program sits at 162,200 (75x25) in the main window's client area.
+xdotool mousemove --window "$main" 199 212 click 1
+expect_exit_0
+
+# --- what was stored ---------------------------------------------------------------
+
+step="reading $settings_file"
+[ -f "$settings_file" ] || fail "no settings file at $settings_file"
+expect_stored "F1 Index" "$expected_f1_index"
+expect_stored "F2 Index" "$expected_f2_index"
+expect_stored "Harmonic Order" "$expected_order_index"
+expect_stored "Lower Limit" "$expected_lower_index"
+expect_stored "Upper Limit" "$expected_upper_index"
+read -r mx my _ _ <<<"$main_closed"
+expect_stored "Main Left" "$mx"
+expect_stored "Main Top" "$my"
+read -r rx ry rw rh <<<"$report_closed"
+expect_stored "Data Left" "$rx"
+expect_stored "Data Top" "$ry"
+expect_stored "Data Width" "$rw"
+expect_stored "Data Height" "$rh"
+
+# --- second run: everything comes back -------------------------------------------
+
+start_tavrix
+main=$(find_window Tavrix 30)
+wait_for "the main window back at $main_closed" 15 frame_at "$main" "$main_closed"
+activate "$main"
+shot main-2
+
+step="clicking Go!"
+# Go! sits at 18,200 (75x25) in the main window's client area.
+xdotool mousemove --window "$main" 55 212 click 1
+report=$(find_window "IM Product Report" 30)
+wait_for "the report window back at $report_closed" 15 frame_at "$report" "$report_closed"
+shot report-2
+# The same lists as before the restart give the same file.
+save_report_as "$report" "$work/second.csv"
+expect_same_as_cli "$work/second.csv"
+close_report "$report"
+
+activate "$main"
+step="pressing Exit Program from the keyboard"
+# The click on Go! gave it the focus; Exit Program is next in tab order.
+xdotool key Tab space
+expect_exit_0
+
+step="done"
+echo "e2e: picked, calculated, saved, restarted and restored as expected"
