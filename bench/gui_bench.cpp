@@ -1,0 +1,333 @@
+// Speed of the windows, measured rather than asserted in tests:
+//  - startup: from starting the process to the end of the main window's
+//    first paint, Tavrix (tavrix_startup) against a bare Qt program
+//    (bare_qt), each started afresh per sample; the ratio of the medians.
+//  - go_to_report: "Go!" pressed with order 7, 1000 and 1500 kHz, to the end
+//    of the first paint of the report's text view; the report window closed
+//    before each press, and once more with it left open.
+// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another, with
+// the settings in a temporary XDG_CONFIG_HOME.
+//
+// Options: --samples N (start-up runs of each program, default 31),
+// --go-samples N (presses of "Go!", default 21). --benchmark_filter=REGEX
+// picks "startup" and/or "go_to_report" as for the other benchmarks; other
+// --benchmark_* options are theirs and ignored here.
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "application.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <regex>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int ChildTimeoutMs = 30000;
+constexpr int PaintTimeoutMs = 30000;
+
+struct Options {
+    int samples = 31;
+    int goSamples = 21;
+    std::string filter;
+};
+
+int PositiveNumber(const std::string& option, const std::string& text)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 1 || value > 10000)
+        throw std::invalid_argument(option + " needs a number from 1 to 10000, not \"" + text + "\"");
+    return static_cast<int>(value);
+}
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&](const std::string& name) -> std::string {
+            if (arg.rfind(name + "=", 0) == 0)
+                return arg.substr(name.size() + 1);
+            if (i + 1 >= argc)
+                throw std::invalid_argument(name + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--samples" || arg.rfind("--samples=", 0) == 0)
+            options.samples = PositiveNumber("--samples", value("--samples"));
+        else if (arg == "--go-samples" || arg.rfind("--go-samples=", 0) == 0)
+            options.goSamples = PositiveNumber("--go-samples", value("--go-samples"));
+        else if (arg.rfind("--benchmark_filter=", 0) == 0)
+            options.filter = arg.substr(std::strlen("--benchmark_filter="));
+        else if (arg.rfind("--benchmark_", 0) != 0)
+            throw std::invalid_argument("unknown option " + arg);
+    }
+    return options;
+}
+
+bool Selected(const Options& options, const char* name)
+{
+    return options.filter.empty() || std::regex_search(name, std::regex(options.filter));
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Starts the program and waits for the byte it writes at the end of its first
+// paint; returns the milliseconds from the start. Its error output goes to
+// errorFile and is shown if it fails.
+double TimeToFirstPaint(const std::string& program, const fs::path& errorFile)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> args{const_cast<char*>(program.c_str()), nullptr};
+
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        throw std::runtime_error(program + ": " + std::strerror(spawned));
+    }
+
+    pollfd ready{fds[0], POLLIN, 0};
+    char byte = 0;
+    const bool painted = poll(&ready, 1, ChildTimeoutMs) == 1 && read(fds[0], &byte, 1) == 1;
+    const Clock::time_point end = Clock::now();
+    close(fds[0]);
+    if (!painted)
+        kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!painted || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(program + " did not report its first paint within " + std::to_string(ChildTimeoutMs) +
+                                 " ms:\n" + ReadFile(errorFile));
+    return Ms(end - start);
+}
+
+void StartupBenchmark(const Options& options, const fs::path& scratch)
+{
+    const fs::path errors = scratch / "child-stderr.txt";
+    // One unmeasured start each, so that both find the libraries and fonts
+    // in the page cache; then turn about, so a slow patch hits both alike.
+    TimeToFirstPaint(BARE_QT_PATH, errors);
+    TimeToFirstPaint(TAVRIX_STARTUP_PATH, errors);
+    std::vector<double> bare;
+    std::vector<double> tavrix;
+    for (int i = 0; i < options.samples; ++i) {
+        bare.push_back(TimeToFirstPaint(BARE_QT_PATH, errors));
+        tavrix.push_back(TimeToFirstPaint(TAVRIX_STARTUP_PATH, errors));
+    }
+    const double bareMs = Median(bare);
+    const double tavrixMs = Median(tavrix);
+    std::printf("startup to first paint (median of %d): tavrix %.1f ms, bare-qt %.1f ms\n", options.samples, tavrixMs,
+                bareMs);
+    std::printf("startup ratio tavrix/bare-qt: %.2f\n", tavrixMs / bareMs);
+}
+
+// Notices the end of a widget's next paint pass once armed.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+
+    void Arm()
+    {
+        armed_ = true;
+        painted_ = false;
+    }
+
+    // Runs the event loop until the paint pass is over; false on time-out.
+    bool Wait()
+    {
+        if (!painted_) {
+            QEventLoop loop;
+            loop_ = &loop;
+            QTimer::singleShot(PaintTimeoutMs, &loop, &QEventLoop::quit);
+            loop.exec();
+            loop_ = nullptr;
+        }
+        return painted_;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (armed_ && event->type() == QEvent::Paint) {
+            armed_ = false;
+            // The zero timer runs once the whole pass, flush included, is done.
+            QTimer::singleShot(0, this, [this] {
+                painted_ = true;
+                if (loop_ != nullptr)
+                    loop_->quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool armed_ = false;
+    bool painted_ = false;
+    QEventLoop* loop_ = nullptr;
+};
+
+void Pick(TComboBox* list, const char* text)
+{
+    const int index = list->findText(text);
+    if (index < 0)
+        throw std::runtime_error(std::string("no list entry ") + text);
+    list->SetItemIndex(index);
+}
+
+double PressGo(PaintWatch& reportView)
+{
+    reportView.Arm();
+    const Clock::time_point start = Clock::now();
+    Velkor->Submit->click();
+    if (!reportView.Wait())
+        throw std::runtime_error("the report was not painted within " + std::to_string(PaintTimeoutMs) + " ms");
+    return Ms(Clock::now() - start);
+}
+
+// The offscreen platform notes every raise() and size hint it cannot honour;
+// that is expected here and would bury the figures.
+void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith("This plugin does not support"))
+        return;
+    std::fputs(qFormatLogMessage(type, context, message).toLocal8Bit().append('\n').constData(), stderr);
+}
+
+void GoToReportBenchmark(const Options& options, int argc, char** argv)
+{
+    qInstallMessageHandler(QuietOffscreenNotes);
+    TApplication app(argc, argv);
+    Application->Initialize();
+    Application->SetTitle("Tavrix");
+    Application->CreateForm(Velkor);
+    Application->CreateForm(Report);
+    Application->CreateForm(Warning1);
+    Application->CreateForm(Warning2);
+    Application->CreateForm(FileError);
+
+    PaintWatch mainWindow(Velkor);
+    mainWindow.Arm();
+    Velkor->Show();
+    if (!mainWindow.Wait())
+        throw std::runtime_error("the main window was not painted");
+    Pick(Velkor->Order, "7");
+    Pick(Velkor->F1, "1000");
+    Pick(Velkor->F2, "1500");
+
+    PaintWatch reportView(Report->Display->viewport());
+    const double first = PressGo(reportView);
+    std::vector<double> closed;
+    std::vector<double> open;
+    for (int i = 0; i < options.goSamples; ++i) {
+        Report->hide();
+        QCoreApplication::processEvents();
+        closed.push_back(PressGo(reportView));
+    }
+    for (int i = 0; i < options.goSamples; ++i)
+        open.push_back(PressGo(reportView));
+
+    std::printf("go-to-report order 7: %.1f ms (median of %d, report window closed before each Go!)\n", Median(closed),
+                options.goSamples);
+    std::printf("go-to-report order 7, report window open: %.1f ms; first Go! after start-up: %.1f ms\n", Median(open),
+                first);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    try {
+        options = ParseOptions(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr,
+                     "gui_bench: %s\nusage: gui_bench [--samples N] [--go-samples N] "
+                     "[--benchmark_filter=REGEX]\n",
+                     e.what());
+        return 2;
+    }
+
+    // Headless unless told otherwise; the children inherit all of this.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::string pattern = (fs::temp_directory_path() / "tavrix-gui-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("gui_bench: temporary directory");
+        return 1;
+    }
+    const fs::path scratch = pattern;
+    setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr)
+        setenv("XDG_RUNTIME_DIR", scratch.c_str(), 1); // mkdtemp made it 0700, as Qt wants
+    std::printf("platform %s\n", std::getenv("QT_QPA_PLATFORM"));
+    std::fflush(stdout);
+
+    int status = 0;
+    try {
+        if (Selected(options, "startup"))
+            StartupBenchmark(options, scratch);
+        std::fflush(stdout);
+        if (Selected(options, "go_to_report"))
+            GoToReportBenchmark(options, argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gui_bench: %s\n", e.what());
+        status = 1;
+    }
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+    return status;
+}
