@@ -49,6 +49,9 @@ bool TPrintDialog::Execute()
     QPrintDialog dialog(printer_.get(), owner_);
     dialog.setObjectName("PrintDialog");
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
-    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    // Printing to a PDF file is offered too: without it, Qt's own dialog on
+    // a system with no printer installed has nothing to choose, and on
+    // accepting it drops a file destination the printer already had.
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
     return dialog.exec() == QDialog::Accepted;
 }

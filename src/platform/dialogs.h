@@ -35,7 +35,8 @@ public:
 
     // Asks for a printer; true when the user confirmed. The printer, its
     // settings and copies chosen become those the next print uses. The whole
-    // document is printed: no page range, selection or print-to-file choice.
+    // document is printed: no page range or selection choice. Besides the
+    // installed printers, a PDF file may be chosen as the destination.
     bool Execute();
     QPrinter& Printer() { return *printer_; }
 

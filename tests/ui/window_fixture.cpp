@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdlib>
@@ -77,34 +78,50 @@ void WindowsTest::Pick(TComboBox* list, const std::string& text)
 
 bool WindowsTest::WhileModal(const std::function<void()>& action, const std::function<void(QWidget*)>& inside)
 {
-    bool appeared = false;
+    return WhileModals(action, {inside}) == 1;
+}
+
+std::size_t WindowsTest::WhileModals(const std::function<void()>& action,
+                                     const std::vector<std::function<void(QWidget*)>>& steps)
+{
+    const QPointer<QWidget> outer = QApplication::activeModalWidget();
+    QPointer<QWidget> current; // the window of the last step while it is still up
+    std::size_t reached = 0;
+
+    // The watchdog: a modal window that is still up when it fires was not
+    // expected. It is restarted for every step.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    watchdog.setInterval(5000);
+    QObject::connect(&watchdog, &QTimer::timeout, [&outer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == outer)
+            return;
+        ADD_FAILURE() << "modal window left open: " << modal->windowTitle().toStdString();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || appeared)
+        if (modal == nullptr || modal == outer || reached == steps.size())
             return;
-        appeared = true;
-        inside(modal);
-    });
-    // The watchdog: a modal window that is still up now was not expected.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "modal window left open: " << modal->windowTitle().toStdString();
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        }
+        if (modal == current && current->isVisible())
+            return;
+        current = modal;
+        watchdog.start();
+        steps[reached++](modal);
     });
     poll.start();
-    watchdog.start(5000);
+    watchdog.start();
     action();
     poll.stop();
     watchdog.stop();
-    return appeared;
+    return reached;
 }
 
 std::string WindowsTest::ErrorBoxText(const std::function<void()>& action)

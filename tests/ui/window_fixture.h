@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 class WindowsTest : public testing::Test {
 protected:
@@ -41,8 +42,15 @@ protected:
     // Runs action, which opens a modal window, and calls inside(window)
     // while that window is up. A watchdog closes whatever modal window is
     // still open after a few seconds so a miss fails instead of hanging.
-    // Returns false when no modal window appeared.
+    // Returns false when no modal window appeared. One step of WhileModals.
     static bool WhileModal(const std::function<void()>& action, const std::function<void(QWidget*)>& inside);
+
+    // As WhileModal for windows that come up one after another while action
+    // runs: steps[i] gets the i-th. A modal window already up when action
+    // starts is not counted, so a step may itself use WhileModal for a box
+    // its window opens. Returns how many steps ran.
+    static std::size_t WhileModals(const std::function<void()>& action,
+                                   const std::vector<std::function<void(QWidget*)>>& steps);
 
     // The text of the error box shown while action ran, empty when none.
     static std::string ErrorBoxText(const std::function<void()>& action);
