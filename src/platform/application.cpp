@@ -60,10 +60,21 @@ void TApplication::Run()
     if (mainForm_ == nullptr)
         return;
     mainForm_->Show();
+    running_ = true;
     QApplication::exec();
+    running_ = false;
 }
 
-void TApplication::Terminate() { QApplication::quit(); }
+void TApplication::Terminate()
+{
+    // exit(), not quit(): quit() first closes every open window, so the
+    // report's close handler would store its place though the user closed
+    // only the main window. The other windows are destroyed unclosed. Outside
+    // Run there is no loop to end, and exit() would make the next modal loop
+    // return at once.
+    if (running_)
+        QApplication::exit(0);
+}
 
 std::string TApplication::ExceptionText(const std::string& message)
 {

@@ -61,6 +61,7 @@ private:
     std::string title_;
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;
+    bool running_ = false; // inside Run's event loop
 };
 
 // The one application object of the process.
