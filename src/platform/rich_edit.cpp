@@ -87,5 +87,13 @@ void TRichEdit::Print(const std::string& title, QPrinter& printer) const
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     copy->setDefaultTextOption(option);
     copy->setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
+    // An entry such as "1a - 1b = 530" holds blanks of its own; on paper a
+    // line should break between entries, at their tabs, not inside one.
+    // No-break blanks hold it together, and a word joiner keeps the line
+    // from breaking after the minus of a difference.
+    for (QTextCursor blank = copy->find(" "); !blank.isNull(); blank = copy->find(" ", blank)) {
+        const bool afterMinus = blank.selectionStart() > 0 && copy->characterAt(blank.selectionStart() - 1) == '-';
+        blank.insertText(afterMinus ? QStringLiteral("\u2060\u00a0") : QStringLiteral("\u00a0"));
+    }
     copy->print(&printer);
 }
