@@ -42,11 +42,18 @@ bool TSaveDialog::Execute()
     return true;
 }
 
-TPrintDialog::TPrintDialog(QWidget* owner) : owner_(owner), printer_(std::make_unique<QPrinter>()) {}
+TPrintDialog::TPrintDialog(QWidget* owner) : owner_(owner) {}
+
+QPrinter& TPrintDialog::Printer()
+{
+    if (printer_ == nullptr)
+        printer_ = std::make_unique<QPrinter>();
+    return *printer_;
+}
 
 bool TPrintDialog::Execute()
 {
-    QPrintDialog dialog(printer_.get(), owner_);
+    QPrintDialog dialog(&Printer(), owner_);
     dialog.setObjectName("PrintDialog");
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     // Printing to a PDF file is offered too: without it, Qt's own dialog on

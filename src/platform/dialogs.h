@@ -38,9 +38,11 @@ public:
     // document is printed: no page range or selection choice. Besides the
     // installed printers, a PDF file may be chosen as the destination.
     bool Execute();
-    QPrinter& Printer() { return *printer_; }
+    QPrinter& Printer();
 
 private:
     QWidget* owner_;
+    // Made at first use: setting up a printer takes longer than the rest of
+    // the window's creation.
     std::unique_ptr<QPrinter> printer_;
 };
