@@ -9,7 +9,7 @@
 #include "file_save.h"
 #include "json_output.h"
 #include "report_lines.h"
-#include "spectrum_svg.h"
+#include "svg_plot.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "spectrum_svg.h"
+#include "svg_plot.h"
 
 #include "sysutils.h"
 #include "window_rows.h"
