@@ -4,7 +4,8 @@
 #   pick the carriers, order and frequency window -> Go! -> report shown ->
 #   File/Save -> CSV equal to tavrix-cli's -> move and resize the windows ->
 #   close the report -> Exit Program -> restart -> selections, the main
-#   window's place and the report's bounds are back -> Go! -> save again.
+#   window's place and the report's bounds are back -> Go! -> save again ->
+#   restart once more and end by SIGTERM: the settings stay as they were.
 #
 # Usage: e2e_test.sh TAVRIX TAVRIX_CLI ARTIFACT_DIR
 # On failure it says what it was waiting for, leaves a screenshot and the
@@ -408,5 +409,19 @@ step="pressing Exit Program from the keyboard"
 xdotool key Tab space
 expect_exit_0
 
+# --- third run: ended by a signal, it stores nothing ---------------------------
+
+start_tavrix
+main=$(find_window Tavrix 30)
+activate "$main"
+step="moving the main window, then ending the program with SIGTERM"
+cp "$settings_file" "$work/before-signal.reg"
+xdotool windowmove "$main" 300 200
+wait_for "the main window moved to 300,200" 15 moved_to "$main" 300 200 255 234
+kill -TERM "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+cmp -s "$settings_file" "$work/before-signal.reg" || fail "ending by a signal changed $settings_file"
+
 step="done"
-echo "e2e: picked, calculated, saved, restarted and restored as expected"
+echo "e2e: picked, calculated, saved, restarted, restored, and a signal stored nothing, as expected"
