@@ -1,5 +1,6 @@
 #include "registry.h"
 
+#include "file_save.h"
 #include "regedit_file.h"
 
 #include <cerrno>
@@ -83,19 +84,6 @@ bool MakeDirectories(const std::string& dir)
     return true;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno != EINTR)
-            return false;
-        if (n > 0)
-            done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 enum class ReadStatus { Ok, Missing, Failed };
 
 ReadStatus ReadWholeFile(const std::string& path, std::string& bytes)
@@ -115,24 +103,11 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& bytes)
     }
 }
 
-// The bytes go to a temporary file beside `path`, are flushed to disk and
-// renamed over it, so a reader sees the old file or the new one, never half
-// of one, and a crash never leaves the key empty.
+// A reader sees the old file or the new one, never half of one, and a crash
+// never leaves the key empty. Settings are the user's own: 0600.
 bool ReplaceFile(const std::string& path, const std::string& bytes)
 {
-    std::string temp = path + ".XXXXXX";
-    Fd fd(mkostemp(temp.data(), O_CLOEXEC)); // created 0600, whatever the umask
-    if (!fd)
-        return false;
-    if (!WriteAll(fd.Get(), bytes) || fsync(fd.Get()) != 0 || !fd.Close() || rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    // Makes the rename itself last through a power cut; the data is safe either way.
-    const Fd dir(open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir)
-        fsync(dir.Get());
-    return true;
+    return ReplaceFileAtomically(path, bytes, 0600).ok;
 }
 
 // A damaged file may hold settings someone typed in by hand: its bytes are

@@ -22,6 +22,8 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
+} // namespace
+
 bool WriteAll(int fd, const std::string& bytes)
 {
     std::size_t done = 0;
@@ -36,8 +38,6 @@ bool WriteAll(int fd, const std::string& bytes)
     }
     return true;
 }
-
-} // namespace
 
 FileSaveResult SaveFileAtomically(const std::string& requestedPath, const std::string& bytes)
 {
@@ -61,16 +61,23 @@ FileSaveResult SaveFileAtomically(const std::string& requestedPath, const std::s
         mode = existing.st_mode & 07777;
     }
 
+    return ReplaceFileAtomically(path, bytes, mode, requestedPath);
+}
+
+FileSaveResult ReplaceFileAtomically(const std::string& path, const std::string& bytes, mode_t mode,
+                                     const std::string& shownName)
+{
+    const std::string& name = shownName.empty() ? path : shownName;
     std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
-        return Failure(requestedPath, "cannot create the file", errno);
+        return Failure(name, "cannot create the file", errno);
 
     const auto abandon = [&](const char* what) {
         const int error = errno;
         close(fd);
         unlink(temp.c_str());
-        return Failure(requestedPath, what, error);
+        return Failure(name, what, error);
     };
     if (!WriteAll(fd, bytes))
         return abandon("cannot write the file");
@@ -81,12 +88,18 @@ FileSaveResult SaveFileAtomically(const std::string& requestedPath, const std::s
     if (close(fd) != 0) {
         const int error = errno;
         unlink(temp.c_str());
-        return Failure(requestedPath, "cannot close the file", error);
+        return Failure(name, "cannot close the file", error);
     }
     if (rename(temp.c_str(), path.c_str()) != 0) {
         const int error = errno;
         unlink(temp.c_str());
-        return Failure(requestedPath, "cannot replace the file", error);
+        return Failure(name, "cannot replace the file", error);
+    }
+    // Makes the rename itself last through a power cut.
+    const int dir = open(path.substr(0, path.rfind('/') + 1).append(".").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
     }
     return {true, {}};
 }

@@ -5,6 +5,7 @@
 // step leaves an existing file exactly as it was.
 
 #include <string>
+#include <sys/types.h>
 
 struct FileSaveResult {
     bool ok = false;
@@ -15,3 +16,12 @@ struct FileSaveResult {
 // user's back. A new file gets the usual permissions (0666 less the umask);
 // a replaced file keeps its own.
 FileSaveResult SaveFileAtomically(const std::string& path, const std::string& bytes);
+
+// The step both rely on: the bytes go to a temporary file beside path with
+// this mode, are flushed and renamed over path. Errors name shownName, or
+// path when it is empty. No check of an existing file is made here.
+FileSaveResult ReplaceFileAtomically(const std::string& path, const std::string& bytes, mode_t mode,
+                                     const std::string& shownName = {});
+
+// Writes every byte to an open file, carrying on after interrupted writes.
+bool WriteAll(int fd, const std::string& bytes);
