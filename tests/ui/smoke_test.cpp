@@ -19,3 +19,29 @@ TEST_F(WindowsTest, EmptyListShowsTheConversionError)
               "'' is not a valid integer value.");
     EXPECT_FALSE(Report->isVisible());
 }
+
+namespace {
+
+// A window whose construction fails, as when its resources cannot be had.
+class TBrokenForm : public TForm {
+public:
+    TBrokenForm() { throw Exception("Cannot create the window"); }
+};
+
+} // namespace
+
+TEST_F(WindowsTest, FailedWindowCreationLeavesTheReferenceNull)
+{
+    Application->CreateForm(Velkor);
+    // Any stale non-null value, never dereferenced: the reference must be reset.
+    TBrokenForm* broken = reinterpret_cast<TBrokenForm*>(Velkor);
+    try {
+        Application->CreateForm(broken);
+        FAIL() << "the failure did not pass on";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Cannot create the window");
+    }
+    EXPECT_EQ(broken, nullptr);
+    EXPECT_EQ(Application->MainForm(), Velkor); // the first window stays the main one
+    EXPECT_FALSE(Velkor->isVisible());
+}
