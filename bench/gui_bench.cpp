@@ -15,10 +15,8 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
-#include "Unit5.h"
 #include "application.h"
+#include "windows.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -254,11 +252,7 @@ void GoToReportBenchmark(const Options& options, int argc, char** argv)
     TApplication app(argc, argv);
     Application->Initialize();
     Application->SetTitle("Tavrix");
-    Application->CreateForm(Velkor);
-    Application->CreateForm(Report);
-    Application->CreateForm(Warning1);
-    Application->CreateForm(Warning2);
-    Application->CreateForm(FileError);
+    CreateWindows();
 
     PaintWatch mainWindow(Velkor);
     mainWindow.Arm();

@@ -3,11 +3,8 @@
 // window's first paint.
 
 #include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
-#include "Unit5.h"
 #include "application.h"
+#include "windows.h"
 #include "first_paint.h"
 
 int main(int argc, char** argv)
@@ -15,11 +12,7 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     Application->Initialize();
     Application->SetTitle("Tavrix");
-    Application->CreateForm(Velkor);
-    Application->CreateForm(Report);
-    Application->CreateForm(Warning1);
-    Application->CreateForm(Warning2);
-    Application->CreateForm(FileError);
+    CreateWindows();
     FirstPaintSignal painted(Velkor);
     Application->Run();
     return 0;

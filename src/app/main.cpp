@@ -1,11 +1,7 @@
 // Tavrix: start-up and shutdown of the window program.
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
-#include "Unit5.h"
 #include "application.h"
+#include "windows.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,11 +45,7 @@ int main(int argc, char** argv)
     try {
         Application->Initialize();
         Application->SetTitle("Tavrix");
-        Application->CreateForm(Velkor);
-        Application->CreateForm(Report);
-        Application->CreateForm(Warning1);
-        Application->CreateForm(Warning2);
-        Application->CreateForm(FileError);
+        CreateWindows();
         Application->Run();
     } catch (const Exception& e) {
         Application->ShowException(e);

@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include "windows.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
@@ -35,11 +37,7 @@ void WindowsTest::TearDown()
 
 void WindowsTest::StartProgram()
 {
-    Application->CreateForm(Velkor);
-    Application->CreateForm(Report);
-    Application->CreateForm(Warning1);
-    Application->CreateForm(Warning2);
-    Application->CreateForm(FileError);
+    CreateWindows();
     Velkor->Show();
     QApplication::processEvents();
 }

@@ -1,0 +1,17 @@
+#include "windows.h"
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "application.h"
+
+void CreateWindows()
+{
+    Application->CreateForm(Velkor);
+    Application->CreateForm(Report);
+    Application->CreateForm(Warning1);
+    Application->CreateForm(Warning2);
+    Application->CreateForm(FileError);
+}
