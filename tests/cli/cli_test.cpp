@@ -2,6 +2,7 @@
 // standard error, in the exit status and in the files it names.
 
 #include "csv_writer.h"
+#include "test_files.h"
 #include "report_lines.h"
 
 #include <QByteArray>
@@ -28,35 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tavrix-cli-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 struct Result {
     int status = -1; // exit status; -1 when the program did not exit normally
     std::string out;
@@ -67,8 +39,8 @@ struct Result {
 // given, receives standard output instead (e.g. /dev/full).
 Result RunCli(const std::vector<std::string>& args, const std::string& stdoutPath = {})
 {
-    const TempDir dir;
-    const std::string outPath = stdoutPath.empty() ? dir / "stdout" : stdoutPath;
+    const TempDir dir("tavrix-cli");
+    const std::string outPath = stdoutPath.empty() ? (dir / "stdout").string() : stdoutPath;
     const std::string errPath = dir / "stderr";
 
     std::vector<char*> argv{const_cast<char*>(TAVRIX_CLI_PATH)};
@@ -332,7 +304,7 @@ class CliRejects : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(CliRejects, OneLineHintStatusTwoNothingWritten)
 {
-    const TempDir dir;
+    const TempDir dir("tavrix-cli");
     const std::string output = dir / "out.csv";
     std::vector<std::string> args{"--output", output};
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
@@ -404,7 +376,7 @@ TEST(CliInfo, HelpAndVersionOnStandardOutput)
 
 TEST(CliFiles, OutputWritesTheFileAndReplacesAnOldOne)
 {
-    const TempDir dir;
+    const TempDir dir("tavrix-cli");
     const std::string path = dir / "products.csv";
     std::ofstream(path) << "old contents";
 
@@ -419,12 +391,12 @@ TEST(CliFiles, OutputWritesTheFileAndReplacesAnOldOne)
 // on standard output and an existing file as it was.
 TEST(CliFiles, UnwritableTargetsFailWithStatusOne)
 {
-    const TempDir dir;
+    const TempDir dir("tavrix-cli");
     const std::string readOnly = dir / "kept.csv";
     std::ofstream(readOnly) << "keep me";
     fs::permissions(readOnly, fs::perms::owner_read);
 
-    for (const std::string& path : {dir / "missing/out.csv", readOnly}) {
+    for (const std::string& path : {(dir / "missing/out.csv").string(), readOnly}) {
         const Result r = RunCli({"1000", "1500", "--output", path});
         EXPECT_EQ(r.status, 1) << path;
         EXPECT_EQ(r.out, "") << path;

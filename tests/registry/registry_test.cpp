@@ -1,4 +1,5 @@
 #include "registry.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,6 @@ namespace {
 
 const std::string Key = "Software\\Quenlow\\Velkor";
 const std::string Header = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenlow\\Velkor]\n";
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 unsigned Mode(const fs::path& path)
 {

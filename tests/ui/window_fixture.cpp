@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include "test_files.h"
 #include "windows.h"
 
 #include <QApplication>
@@ -7,8 +8,6 @@
 #include <QTimer>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -42,19 +41,9 @@ void WindowsTest::StartProgram()
     QApplication::processEvents();
 }
 
-void WindowsTest::WriteSettingsFile(const std::string& text) const
-{
-    fs::create_directories(SettingsFile().parent_path());
-    std::ofstream(SettingsFile(), std::ios::binary) << text;
-}
+void WindowsTest::WriteSettingsFile(const std::string& text) const { WriteFile(SettingsFile(), text); }
 
-std::string WindowsTest::ReadSettingsFile() const
-{
-    std::ifstream in(SettingsFile(), std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+std::string WindowsTest::ReadSettingsFile() const { return ReadFile(SettingsFile()); }
 
 void WindowsTest::Pick(TComboBox* list, const std::string& text)
 {

@@ -3,6 +3,7 @@
 
 #include "csv_writer.h"
 #include "report_lines.h"
+#include "test_files.h"
 #include "window_fixture.h"
 
 #include <QAbstractItemView>
@@ -39,19 +40,6 @@ ProductTables Tables(int f1, int f2, int order)
     ProductTables tables;
     ComputeProducts(tables, f1, f2, order);
     return tables;
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 std::vector<std::string> FilesIn(const fs::path& dir)
@@ -115,22 +103,8 @@ public:
     }
 
 protected:
-    void SetUp() override
-    {
-        WindowsTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "tavrix-files-XXXXXX").string();
-        files_ = mkdtemp(pattern.data());
-    }
-
-    void TearDown() override
-    {
-        WindowsTest::TearDown();
-        std::error_code ignored;
-        fs::remove_all(files_, ignored);
-    }
-
     // A folder for the test's own files, removed afterwards.
-    const fs::path& Files() const { return files_; }
+    const fs::path& Files() const { return files_.path(); }
 
     // In the save dialog that is up: types name into its file name field and
     // presses Enter. With an answer, the question whether to replace the
@@ -167,7 +141,7 @@ protected:
     }
 
 private:
-    fs::path files_;
+    TempDir files_{"tavrix-files"};
 };
 
 // ---------------------------------------------------------------- main window
@@ -613,7 +587,7 @@ TEST_F(UserWindowsTest, SaveWritesTheCsvOfTheReport)
 
     const std::string want = CsvText(Tables(1000, 1500, 2), 2, {});
     EXPECT_EQ(want.size(), 169u);
-    EXPECT_EQ(ReadBytes(file), want);
+    EXPECT_EQ(ReadFile(file), want);
     EXPECT_FALSE(FileError->isVisible());
 }
 
@@ -625,7 +599,7 @@ TEST_F(UserWindowsTest, NameWithoutExtensionGetsCsv)
     SaveWith({[&](QWidget* modal) { TypeNameAndSave(modal, (Files() / "products").string()); }});
 
     EXPECT_EQ(FilesIn(Files()), std::vector<std::string>{"products.csv"});
-    EXPECT_EQ(ReadBytes(Files() / "products.csv"), CsvText(Tables(1000, 1500, 2), 2, {}));
+    EXPECT_EQ(ReadFile(Files() / "products.csv"), CsvText(Tables(1000, 1500, 2), 2, {}));
 }
 
 TEST_F(UserWindowsTest, ReplacingAFileAsksFirstThenReplacesItWhole)
@@ -634,7 +608,7 @@ TEST_F(UserWindowsTest, ReplacingAFileAsksFirstThenReplacesItWhole)
     Calculate("1000", "1500", "2");
     const fs::path file = Files() / "products.csv";
     const std::string old(400, 'x'); // longer than the new file
-    WriteBytes(file, old);
+    WriteFile(file, old);
 
     // "No" goes back to the dialog; cancelling there keeps the file.
     SaveWith({[&](QWidget* modal) {
@@ -642,10 +616,10 @@ TEST_F(UserWindowsTest, ReplacingAFileAsksFirstThenReplacesItWhole)
         EXPECT_TRUE(modal->isVisible());
         qobject_cast<QDialog*>(modal)->reject();
     }});
-    EXPECT_EQ(ReadBytes(file), old);
+    EXPECT_EQ(ReadFile(file), old);
 
     SaveWith({[&](QWidget* modal) { TypeNameAndSave(modal, file.string(), QMessageBox::Yes); }});
-    EXPECT_EQ(ReadBytes(file), CsvText(Tables(1000, 1500, 2), 2, {}));
+    EXPECT_EQ(ReadFile(file), CsvText(Tables(1000, 1500, 2), 2, {}));
 }
 
 TEST_F(UserWindowsTest, SecondSaveStartsFromThePreviousName)
@@ -689,7 +663,7 @@ TEST_F(UserWindowsTest, ReadOnlyFileShowsTheFileErrorAndStaysAsItWas)
     Calculate("1000", "1500", "2");
     const fs::path file = Files() / "locked.csv";
     const std::string old = "Description,Frequency\r\nold,1\r\n";
-    WriteBytes(file, old);
+    WriteFile(file, old);
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
 
     SaveWith({[&](QWidget* modal) { TypeNameAndSave(modal, file.string(), QMessageBox::Yes); },
@@ -701,7 +675,7 @@ TEST_F(UserWindowsTest, ReadOnlyFileShowsTheFileErrorAndStaysAsItWas)
                   EXPECT_FALSE(FileError->isVisible());
               }});
 
-    EXPECT_EQ(ReadBytes(file), old);
+    EXPECT_EQ(ReadFile(file), old);
     EXPECT_EQ(FilesIn(Files()), std::vector<std::string>{"locked.csv"});
 }
 
@@ -718,7 +692,7 @@ TEST_F(UserWindowsTest, SaveReadsTheWindowFromTheListsAtSaveTime)
     const ProductTables tables = Tables(1000, 1500, 2);
     const std::string want = CsvText(tables, 2, {530, 5000});
     ASSERT_NE(want, CsvText(tables, 2, {530, 1700})) << "the two windows must differ for this case";
-    EXPECT_EQ(ReadBytes(file), want);
+    EXPECT_EQ(ReadFile(file), want);
 }
 
 // ---------------------------------------------------------------- printing
