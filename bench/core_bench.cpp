@@ -1,8 +1,8 @@
 // The calculation, the report lines and the CSV text at the highest order,
 // where the tables are fullest and the exchange sort does the most work.
 
-#include "csv_writer.h"
-#include "report_lines.h"
+#include "report/csv_writer.h"
+#include "report/report_lines.h"
 
 #include <benchmark/benchmark.h>
 

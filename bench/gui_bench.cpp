@@ -13,10 +13,10 @@
 // picks "startup" and/or "go_to_report" as for the other benchmarks; other
 // --benchmark_* options are theirs and ignored here.
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "application.h"
-#include "windows.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "platform/application.h"
+#include "ui/program_windows.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -2,9 +2,9 @@
 // application, the five windows, the main window shown; ends at the main
 // window's first paint.
 
-#include "Unit1.h"
-#include "application.h"
-#include "windows.h"
+#include "ui/Unit1.h"
+#include "platform/application.h"
+#include "ui/program_windows.h"
 #include "first_paint.h"
 
 int main(int argc, char** argv)

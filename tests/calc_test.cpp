@@ -1,6 +1,6 @@
-#include "calculation_request.h"
-#include "product_tables.h"
-#include "sysutils.h"
+#include "calc/calculation_request.h"
+#include "calc/product_tables.h"
+#include "base/sysutils/sysutils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sysutils.h"
+#include "base/sysutils/sysutils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tavrix: start-up and shutdown of the window program.
 
-#include "application.h"
-#include "windows.h"
+#include "platform/application.h"
+#include "ui/program_windows.h"
 
 #include <cstdio>
 #include <cstdlib>

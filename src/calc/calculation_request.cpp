@@ -1,6 +1,6 @@
 #include "calculation_request.h"
 
-#include "sysutils.h"
+#include "base/sysutils/sysutils.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "product_tables.h"
 
-#include "sysutils.h"
+#include "base/sysutils/sysutils.h"
 
 #include <cstdlib>
 #include <utility>

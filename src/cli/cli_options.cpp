@@ -1,6 +1,6 @@
 #include "cli_options.h"
 
-#include "sysutils.h"
+#include "base/sysutils/sysutils.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 // The command line of tavrix-cli: options and the two carriers, read and
 // checked with the same rules as the window's request, before anything runs.
 
-#include "calculation_request.h"
+#include "calc/calculation_request.h"
 
 #include <stdexcept>
 #include <string>

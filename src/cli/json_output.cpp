@@ -1,6 +1,6 @@
 #include "json_output.h"
 
-#include "report_lines.h"
+#include "report/report_lines.h"
 #include "window_rows.h"
 
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 // the CSV file split into harmonics and products, the sorted list inside the
 // window and the report's styled lines.
 
-#include "product_tables.h"
+#include "calc/product_tables.h"
 
 #include <string>
 

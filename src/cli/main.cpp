@@ -5,10 +5,10 @@
 // (then nothing at all is written).
 
 #include "cli_options.h"
-#include "csv_writer.h"
-#include "file_save.h"
+#include "report/csv_writer.h"
+#include "base/sysutils/file_save.h"
 #include "json_output.h"
-#include "report_lines.h"
+#include "report/report_lines.h"
 #include "svg_plot.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "svg_plot.h"
 
-#include "sysutils.h"
+#include "base/sysutils/sysutils.h"
 #include "window_rows.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 // A spectrum plot of one calculation as an SVG image: the frequency window on
 // a kHz axis, one stem per harmonic and product, its height showing its order.
 
-#include "product_tables.h"
+#include "calc/product_tables.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "window_rows.h"
 
-#include "sysutils.h"
+#include "base/sysutils/sysutils.h"
 
 std::vector<WindowRow> WindowRows(const ProductTables& t, int order, const LimitRange& range)
 {

@@ -4,7 +4,7 @@
 // the CSV file: harmonics of a, harmonics of b, then per harmonic of b each
 // sum and its difference. The JSON output and the spectrum plot read these.
 
-#include "product_tables.h"
+#include "calc/product_tables.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 // the standard exception display. Every event handler of a window runs inside
 // its guard, so an exception never unwinds through Qt's own frames.
 
-#include "sysutils.h"
+#include "base/sysutils/sysutils.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "csv_writer.h"
 
-#include "sysutils.h"
+#include "base/sysutils/sysutils.h"
 
 namespace {
 

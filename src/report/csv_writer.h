@@ -4,8 +4,8 @@
 // of a, the harmonics of b and, per harmonic of b, each sum and difference,
 // every row inside the frequency window. ASCII, CR LF after every line.
 
-#include "file_save.h"
-#include "product_tables.h"
+#include "base/sysutils/file_save.h"
+#include "calc/product_tables.h"
 
 #include <string>
 

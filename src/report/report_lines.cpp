@@ -1,6 +1,6 @@
 #include "report_lines.h"
 
-#include "sysutils.h"
+#include "base/sysutils/sysutils.h"
 
 namespace {
 

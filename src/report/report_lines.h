@@ -4,7 +4,7 @@
 // or printer: a title, the frequency window, the harmonics, the products by
 // harmonic and all products by frequency.
 
-#include "product_tables.h"
+#include "calc/product_tables.h"
 
 #include <string>
 #include <vector>

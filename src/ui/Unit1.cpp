@@ -3,9 +3,9 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
-#include "calculation_request.h"
-#include "settings_store.h"
-#include "sysutils.h"
+#include "calc/calculation_request.h"
+#include "settings/settings_store.h"
+#include "base/sysutils/sysutils.h"
 
 TVelkor* Velkor = nullptr;
 

@@ -3,8 +3,8 @@
 // The input panel: two carriers, the harmonic order and the frequency window
 // as drop-down lists, two window presets, "Go!" and "Exit Program".
 
-#include "forms.h"
-#include "std_ctrls.h"
+#include "platform/forms.h"
+#include "platform/std_ctrls.h"
 
 #include <memory>
 

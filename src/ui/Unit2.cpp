@@ -2,9 +2,9 @@
 
 #include "Unit1.h"
 #include "Unit5.h"
-#include "csv_writer.h"
-#include "report_lines.h"
-#include "settings_store.h"
+#include "report/csv_writer.h"
+#include "report/report_lines.h"
+#include "settings/settings_store.h"
 
 #include <QMenuBar>
 #include <QVBoxLayout>

@@ -3,11 +3,11 @@
 // The report window: the report of the last calculation, saved as CSV from
 // File/Save and printed from File/Print.
 
-#include "dialogs.h"
-#include "forms.h"
-#include "menus.h"
-#include "product_tables.h"
-#include "rich_edit.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "platform/menus.h"
+#include "calc/product_tables.h"
+#include "platform/rich_edit.h"
 
 #include <memory>
 #include <string>

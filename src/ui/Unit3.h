@@ -2,8 +2,8 @@
 
 // The notice shown when fewer than two carriers were chosen.
 
-#include "forms.h"
-#include "std_ctrls.h"
+#include "platform/forms.h"
+#include "platform/std_ctrls.h"
 
 class TWarning1 : public TForm {
     Q_OBJECT

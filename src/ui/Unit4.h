@@ -2,8 +2,8 @@
 
 // The notice shown when the two carriers are the same.
 
-#include "forms.h"
-#include "std_ctrls.h"
+#include "platform/forms.h"
+#include "platform/std_ctrls.h"
 
 class TWarning2 : public TForm {
     Q_OBJECT

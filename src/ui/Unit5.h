@@ -2,8 +2,8 @@
 
 // The notice shown when the CSV file could not be written.
 
-#include "forms.h"
-#include "std_ctrls.h"
+#include "platform/forms.h"
+#include "platform/std_ctrls.h"
 
 class TFileError : public TForm {
     Q_OBJECT

@@ -2,8 +2,8 @@
 
 // What the three notices share: two italic lines of text and "Sorry!".
 
-#include "forms.h"
-#include "std_ctrls.h"
+#include "platform/forms.h"
+#include "platform/std_ctrls.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // tavrix-cli run as a process: what a script sees on standard output,
 // standard error, in the exit status and in the files it names.
 
-#include "csv_writer.h"
+#include "report/csv_writer.h"
 #include "test_files.h"
-#include "report_lines.h"
+#include "report/report_lines.h"
 
 #include <QByteArray>
 #include <QJsonArray>

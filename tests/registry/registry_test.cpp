@@ -1,4 +1,4 @@
-#include "registry.h"
+#include "base/registry/registry.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

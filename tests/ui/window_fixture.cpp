@@ -1,7 +1,7 @@
 #include "window_fixture.h"
 
 #include "test_files.h"
-#include "windows.h"
+#include "ui/program_windows.h"
 
 #include <QApplication>
 #include <QPointer>

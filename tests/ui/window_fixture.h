@@ -3,12 +3,12 @@
 // Real windows on the offscreen platform, created fresh for each test with
 // their settings in a temporary configuration directory.
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
-#include "Unit5.h"
-#include "application.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit4.h"
+#include "ui/Unit5.h"
+#include "platform/application.h"
 
 #include <gtest/gtest.h>
 

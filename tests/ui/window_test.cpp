@@ -1,8 +1,8 @@
 // What a user sees and does in the five windows: the main window's lists and
 // presets, the notices, the report, saving and printing.
 
-#include "csv_writer.h"
-#include "report_lines.h"
+#include "report/csv_writer.h"
+#include "report/report_lines.h"
 #include "test_files.h"
 #include "window_fixture.h"
 

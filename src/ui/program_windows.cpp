@@ -1,11 +1,11 @@
-#include "windows.h"
+#include "program_windows.h"
 
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
-#include "application.h"
+#include "platform/application.h"
 
 void CreateWindows()
 {

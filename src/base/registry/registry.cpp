@@ -1,6 +1,6 @@
 #include "registry.h"
 
-#include "file_save.h"
+#include "base/sysutils/file_save.h"
 #include "regedit_file.h"
 
 #include <cerrno>

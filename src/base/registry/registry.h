@@ -5,7 +5,7 @@
 // ${XDG_CONFIG_HOME:-$HOME/.config}/Maker/Program.reg. Only the operations the
 // windows use are here.
 
-#include "sysutils.h"
+#include "base/sysutils/sysutils.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // The stored places and selections of the two windows, read all or nothing
 // when a window is shown and written when it is closed.
 
-#include "registry.h"
+#include "base/registry/registry.h"
 
 #include <memory>
 #include <optional>
