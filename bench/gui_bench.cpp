@@ -13,9 +13,9 @@
 // picks "startup" and/or "go_to_report" as for the other benchmarks; other
 // --benchmark_* options are theirs and ignored here.
 
+#include "platform/application.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
-#include "platform/application.h"
 #include "ui/program_windows.h"
 
 #include <QElapsedTimer>

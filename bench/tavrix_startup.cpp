@@ -2,10 +2,10 @@
 // application, the five windows, the main window shown; ends at the main
 // window's first paint.
 
-#include "ui/Unit1.h"
-#include "platform/application.h"
-#include "ui/program_windows.h"
 #include "first_paint.h"
+#include "platform/application.h"
+#include "ui/Unit1.h"
+#include "ui/program_windows.h"
 
 int main(int argc, char** argv)
 {

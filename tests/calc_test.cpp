@@ -1,6 +1,6 @@
+#include "base/sysutils/sysutils.h"
 #include "calc/calculation_request.h"
 #include "calc/product_tables.h"
-#include "base/sysutils/sysutils.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +48,11 @@ TEST(ComputeProducts, OrderThreeExampleValueForValue)
     }
 
     // Ties come out exactly as this exchange sort leaves them.
-    const std::vector<Entry> sorted{
-        {0, "2a - 3b"},    {500, "1a - 2b"},  {500, "1a - 1b"},  {1000, "2a - 2b"}, {1500, "1a - 3b"},
-        {1500, "3a - 3b"}, {2000, "2a - 1b"}, {2500, "3a - 2b"}, {2500, "1a + 1b"}, {3500, "1a + 2b"},
-        {3500, "3a - 1b"}, {4000, "2a + 1b"}, {4500, "1a + 3b"}, {5000, "2a + 2b"}, {5500, "3a + 1b"},
-        {6000, "2a + 3b"}, {6500, "3a + 2b"}, {7500, "3a + 3b"}};
+    const std::vector<Entry> sorted{{0, "2a - 3b"},    {500, "1a - 2b"},  {500, "1a - 1b"},  {1000, "2a - 2b"},
+                                    {1500, "1a - 3b"}, {1500, "3a - 3b"}, {2000, "2a - 1b"}, {2500, "3a - 2b"},
+                                    {2500, "1a + 1b"}, {3500, "1a + 2b"}, {3500, "3a - 1b"}, {4000, "2a + 1b"},
+                                    {4500, "1a + 3b"}, {5000, "2a + 2b"}, {5500, "3a + 1b"}, {6000, "2a + 3b"},
+                                    {6500, "3a + 2b"}, {7500, "3a + 3b"}};
     EXPECT_EQ(SortedEntries(t, 0, 18), sorted);
 }
 
@@ -188,14 +188,13 @@ TEST_P(CheckRequestTest, DecidesTheOutcome)
     EXPECT_EQ(CheckRequest(GetParam().f1, GetParam().f2).outcome, GetParam().outcome);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CheckRequestTest,
-    testing::Values(RequestCase{"BothMissing", "--", "--", RequestOutcome::TooFewFrequencies},
-                    RequestCase{"FirstMissing", "--", "1000", RequestOutcome::TooFewFrequencies},
-                    RequestCase{"SecondMissing", "1000", "--", RequestOutcome::TooFewFrequencies},
-                    RequestCase{"Equal", "1000", "1000", RequestOutcome::EqualFrequencies},
-                    RequestCase{"Different", "1500", "1000", RequestOutcome::Calculate}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CheckRequestTest,
+                         testing::Values(RequestCase{"BothMissing", "--", "--", RequestOutcome::TooFewFrequencies},
+                                         RequestCase{"FirstMissing", "--", "1000", RequestOutcome::TooFewFrequencies},
+                                         RequestCase{"SecondMissing", "1000", "--", RequestOutcome::TooFewFrequencies},
+                                         RequestCase{"Equal", "1000", "1000", RequestOutcome::EqualFrequencies},
+                                         RequestCase{"Different", "1500", "1000", RequestOutcome::Calculate}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckRequest, HandsOverBothInSelectedOrder)
 {

@@ -122,8 +122,8 @@ TEST(ReportLines, EmptySectionsKeepTheirLines)
     // 5600..5900 holds no product and no harmonic of either carrier.
     const std::vector<ReportLine> lines = Report(1000, 1500, 3, {5600, 5900});
     ASSERT_EQ(lines.size(), 23u); // 17 fixed lines, 3 sum rows, 3 difference rows, no sorted entries
-    EXPECT_EQ(lines[5].text, "");  // harmonics of a
-    EXPECT_EQ(lines[6].text, "");  // harmonics of b, then two more empty lines
+    EXPECT_EQ(lines[5].text, ""); // harmonics of a
+    EXPECT_EQ(lines[6].text, ""); // harmonics of b, then two more empty lines
     EXPECT_EQ(lines[7].text, "");
     EXPECT_EQ(lines[8].text, "");
     EXPECT_EQ(lines[11].text, "Sums");

@@ -13,11 +13,11 @@
 #include <string>
 
 struct ProductTables {
-    std::array<int, MaxOrder> HarmA{};                  // kHz, m*a at m-1
-    std::array<int, MaxOrder> HarmB{};                  // kHz, n*b at n-1
-    std::array<int, MaxOrder * MaxOrder> Sums{};        // kHz
-    std::array<int, MaxOrder * MaxOrder> Diffs{};       // kHz, |m*a - n*b|
-    std::array<int, 2 * MaxOrder * MaxOrder> Merged{};  // kHz, ascending
+    std::array<int, MaxOrder> HarmA{};                 // kHz, m*a at m-1
+    std::array<int, MaxOrder> HarmB{};                 // kHz, n*b at n-1
+    std::array<int, MaxOrder * MaxOrder> Sums{};       // kHz
+    std::array<int, MaxOrder * MaxOrder> Diffs{};      // kHz, |m*a - n*b|
+    std::array<int, 2 * MaxOrder * MaxOrder> Merged{}; // kHz, ascending
     std::array<std::string, MaxOrder * MaxOrder> SumNames;
     std::array<std::string, MaxOrder * MaxOrder> DiffNames;
     std::array<std::string, 2 * MaxOrder * MaxOrder> MergedNames;

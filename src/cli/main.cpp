@@ -4,10 +4,10 @@
 // Exit status: 0 done, 1 the output could not be written, 2 bad arguments
 // (then nothing at all is written).
 
-#include "cli_options.h"
-#include "report/csv_writer.h"
 #include "base/sysutils/file_save.h"
+#include "cli_options.h"
 #include "json_output.h"
+#include "report/csv_writer.h"
 #include "report/report_lines.h"
 #include "svg_plot.h"
 

@@ -32,9 +32,15 @@ TForm::TForm() : QWidget(nullptr)
     SetBorder(bsSizeable, biSystemMenu | biMinimize | biMaximize);
 }
 
-std::string TForm::Caption() const { return windowTitle().toStdString(); }
+std::string TForm::Caption() const
+{
+    return windowTitle().toStdString();
+}
 
-void TForm::SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+void TForm::SetCaption(const std::string& caption)
+{
+    setWindowTitle(QString::fromStdString(caption));
+}
 
 void TForm::SetBorder(TFormBorderStyle style, int icons)
 {
@@ -58,13 +64,31 @@ void TForm::SetFont(const std::string& family, int pixelHeight)
     setFont(f);
 }
 
-int TForm::Left() const { return frameGeometry().x(); }
-int TForm::Top() const { return frameGeometry().y(); }
-int TForm::Width() const { return pendingOuterSize_ ? pendingOuterSize_->width() : frameGeometry().width(); }
-int TForm::Height() const { return pendingOuterSize_ ? pendingOuterSize_->height() : frameGeometry().height(); }
+int TForm::Left() const
+{
+    return frameGeometry().x();
+}
+int TForm::Top() const
+{
+    return frameGeometry().y();
+}
+int TForm::Width() const
+{
+    return pendingOuterSize_ ? pendingOuterSize_->width() : frameGeometry().width();
+}
+int TForm::Height() const
+{
+    return pendingOuterSize_ ? pendingOuterSize_->height() : frameGeometry().height();
+}
 
-void TForm::SetLeft(int left) { move(left, Top()); }
-void TForm::SetTop(int top) { move(Left(), top); }
+void TForm::SetLeft(int left)
+{
+    move(left, Top());
+}
+void TForm::SetTop(int top)
+{
+    move(Left(), top);
+}
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
@@ -131,7 +155,8 @@ void TForm::setVisible(bool visible)
             const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
             const QMargins m = lastFrameMargins;
             const QSize outer = size().grownBy(m);
-            move(screen.x() + (screen.width() - outer.width()) / 2, screen.y() + (screen.height() - outer.height()) / 2);
+            move(screen.x() + (screen.width() - outer.width()) / 2,
+                 screen.y() + (screen.height() - outer.height()) / 2);
         }
         shownBefore_ = true;
         QWidget::setVisible(true);
@@ -149,7 +174,10 @@ void TForm::Show()
     activateWindow();
 }
 
-void TForm::Close() { close(); }
+void TForm::Close()
+{
+    close();
+}
 
 void TForm::closeEvent(QCloseEvent* event)
 {

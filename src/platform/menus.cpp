@@ -25,4 +25,7 @@ void TMenuItem::Add(TMenuItem* child)
 
 TMainMenu::TMainMenu(QWidget* window) : bar_(new QMenuBar(window)) {}
 
-void TMainMenu::Add(TMenuItem* item) { bar_->addAction(item); }
+void TMainMenu::Add(TMenuItem* item)
+{
+    bar_->addAction(item);
+}

@@ -37,12 +37,15 @@ void TRichEdit::TLines::Add(const std::string& text)
         edit_->AddLine(line);
 }
 
-int TRichEdit::TLines::Count() const { return edit_->empty_ ? 0 : edit_->document()->blockCount(); }
+int TRichEdit::TLines::Count() const
+{
+    return edit_->empty_ ? 0 : edit_->document()->blockCount();
+}
 
 void TRichEdit::AddLine(const QString& text)
 {
     QTextBlockFormat block;
-    block.setAlignment(Paragraph.Alignment == taCenter       ? Qt::AlignHCenter
+    block.setAlignment(Paragraph.Alignment == taCenter         ? Qt::AlignHCenter
                        : Paragraph.Alignment == taRightJustify ? Qt::AlignRight
                                                                : Qt::AlignLeft);
     QList<QTextOption::Tab> tabs;

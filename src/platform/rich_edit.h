@@ -18,8 +18,8 @@ enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 // is added next.
 class TTextAttributes {
 public:
-    int Size = 10;          // points
-    std::string Name;       // font family; empty means the view's own
+    int Size = 10;    // points
+    std::string Name; // font family; empty means the view's own
 };
 
 // Paragraph attributes of the lines added next.

@@ -49,9 +49,18 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), Items(this)
     connect(this, &QComboBox::activated, this, [this] { Raise(OnChange, this); });
 }
 
-void TComboBox::TItems::Add(const std::string& text) { box_->addItem(QString::fromStdString(text)); }
-int TComboBox::TItems::Count() const { return box_->count(); }
-std::string TComboBox::TItems::operator[](int index) const { return box_->itemText(index).toStdString(); }
+void TComboBox::TItems::Add(const std::string& text)
+{
+    box_->addItem(QString::fromStdString(text));
+}
+int TComboBox::TItems::Count() const
+{
+    return box_->count();
+}
+std::string TComboBox::TItems::operator[](int index) const
+{
+    return box_->itemText(index).toStdString();
+}
 
 void TComboBox::SetItemIndex(int index)
 {
@@ -59,7 +68,10 @@ void TComboBox::SetItemIndex(int index)
     setCurrentIndex(index >= 0 && index < count() ? index : -1);
 }
 
-std::string TComboBox::Text() const { return currentIndex() < 0 ? std::string() : currentText().toStdString(); }
+std::string TComboBox::Text() const
+{
+    return currentIndex() < 0 ? std::string() : currentText().toStdString();
+}
 
 TRadioButton::TRadioButton(QWidget* parent, const std::string& caption)
     : QRadioButton(QString::fromStdString(caption), parent)
@@ -88,8 +100,7 @@ TRadioGroup::TRadioGroup(QWidget* parent, const std::string& caption)
     setFocusPolicy(Qt::NoFocus);
 }
 
-TStaticText::TStaticText(QWidget* parent, const std::string& caption)
-    : QLabel(QString::fromStdString(caption), parent)
+TStaticText::TStaticText(QWidget* parent, const std::string& caption) : QLabel(QString::fromStdString(caption), parent)
 {
     setFocusPolicy(Qt::NoFocus);
 }

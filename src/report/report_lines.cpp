@@ -50,7 +50,10 @@ std::string RangeLine(const LimitRange& range)
     return "Displaying products from " + IntToStr(range.Lower) + " kHz to " + IntToStr(range.Upper) + " kHz\n";
 }
 
-std::string Entry(const std::string& label, int kHz) { return label + " = " + IntToStr(kHz) + "\t"; }
+std::string Entry(const std::string& label, int kHz)
+{
+    return label + " = " + IntToStr(kHz) + "\t";
+}
 
 void DropLastCharacter(std::string& text)
 {

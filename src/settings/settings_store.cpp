@@ -11,9 +11,12 @@ template <class Values> struct Field {
 };
 
 const Field<MainWindowSettings> MainFields[] = {
-    {"Main Left", &MainWindowSettings::Left},          {"Main Top", &MainWindowSettings::Top},
-    {"F1 Index", &MainWindowSettings::F1Index},        {"F2 Index", &MainWindowSettings::F2Index},
-    {"Harmonic Order", &MainWindowSettings::OrderIndex}, {"Lower Limit", &MainWindowSettings::LowerIndex},
+    {"Main Left", &MainWindowSettings::Left},
+    {"Main Top", &MainWindowSettings::Top},
+    {"F1 Index", &MainWindowSettings::F1Index},
+    {"F2 Index", &MainWindowSettings::F2Index},
+    {"Harmonic Order", &MainWindowSettings::OrderIndex},
+    {"Lower Limit", &MainWindowSettings::LowerIndex},
     {"Upper Limit", &MainWindowSettings::UpperIndex},
 };
 

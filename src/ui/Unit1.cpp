@@ -3,9 +3,9 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "base/sysutils/sysutils.h"
 #include "calc/calculation_request.h"
 #include "settings/settings_store.h"
-#include "base/sysutils/sysutils.h"
 
 TVelkor* Velkor = nullptr;
 
@@ -76,8 +76,13 @@ TVelkor::TVelkor()
     // The frame is drawn first so the radio buttons sit on top of it.
     RadioGroup1->lower();
 
-    for (auto [from, to] : {std::pair<QWidget*, QWidget*>{F1, F2}, {F2, Order}, {Order, FreqLower},
-                            {FreqLower, FreqUpper}, {FreqUpper, FIM21}, {FIM21, FIM41}, {FIM41, Submit},
+    for (auto [from, to] : {std::pair<QWidget*, QWidget*>{F1, F2},
+                            {F2, Order},
+                            {Order, FreqLower},
+                            {FreqLower, FreqUpper},
+                            {FreqUpper, FIM21},
+                            {FIM21, FIM41},
+                            {FIM41, Submit},
                             {Submit, Exit}})
         setTabOrder(from, to);
     SetDefaultButton(Submit);
@@ -138,7 +143,10 @@ void TVelkor::FormClose(TObject*, TCloseAction&)
                                         FreqLower->ItemIndex(), FreqUpper->ItemIndex()});
 }
 
-void TVelkor::ExitClick(TObject*) { Close(); }
+void TVelkor::ExitClick(TObject*)
+{
+    Close();
+}
 
 void TVelkor::SubmitClick(TObject*)
 {

@@ -3,10 +3,10 @@
 // The report window: the report of the last calculation, saved as CSV from
 // File/Save and printed from File/Print.
 
+#include "calc/product_tables.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
-#include "calc/product_tables.h"
 #include "platform/rich_edit.h"
 
 #include <memory>

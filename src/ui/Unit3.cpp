@@ -17,4 +17,7 @@ TWarning1::TWarning1()
     BitBtn1->OnClick = Handler(this, &TWarning1::BitBtn1Click);
 }
 
-void TWarning1::BitBtn1Click(TObject*) { Close(); }
+void TWarning1::BitBtn1Click(TObject*)
+{
+    Close();
+}

@@ -17,4 +17,7 @@ TWarning2::TWarning2()
     BitBtn1->OnClick = Handler(this, &TWarning2::BitBtn1Click);
 }
 
-void TWarning2::BitBtn1Click(TObject*) { Close(); }
+void TWarning2::BitBtn1Click(TObject*)
+{
+    Close();
+}

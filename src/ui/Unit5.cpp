@@ -16,4 +16,7 @@ TFileError::TFileError()
     BitBtn1->OnClick = Handler(this, &TFileError::BitBtn1Click);
 }
 
-void TFileError::BitBtn1Click(TObject*) { Close(); }
+void TFileError::BitBtn1Click(TObject*)
+{
+    Close();
+}

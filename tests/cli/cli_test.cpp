@@ -2,8 +2,8 @@
 // standard error, in the exit status and in the files it names.
 
 #include "report/csv_writer.h"
-#include "test_files.h"
 #include "report/report_lines.h"
+#include "test_files.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -41,9 +41,15 @@ void WindowsTest::StartProgram()
     QApplication::processEvents();
 }
 
-void WindowsTest::WriteSettingsFile(const std::string& text) const { WriteFile(SettingsFile(), text); }
+void WindowsTest::WriteSettingsFile(const std::string& text) const
+{
+    WriteFile(SettingsFile(), text);
+}
 
-std::string WindowsTest::ReadSettingsFile() const { return ReadFile(SettingsFile()); }
+std::string WindowsTest::ReadSettingsFile() const
+{
+    return ReadFile(SettingsFile());
+}
 
 void WindowsTest::Pick(TComboBox* list, const std::string& text)
 {

@@ -3,19 +3,19 @@
 // Real windows on the offscreen platform, created fresh for each test with
 // their settings in a temporary configuration directory.
 
+#include "platform/application.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
 #include "ui/Unit5.h"
-#include "platform/application.h"
 
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTest>
 
 #include <filesystem>
 #include <functional>

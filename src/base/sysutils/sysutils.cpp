@@ -6,7 +6,10 @@
 
 Exception::Exception(std::string message) : message_(std::move(message)) {}
 
-std::string IntToStr(int value) { return std::to_string(value); }
+std::string IntToStr(int value)
+{
+    return std::to_string(value);
+}
 
 int StrToInt(const std::string& text)
 {
@@ -21,8 +24,8 @@ int StrToInt(const std::string& text)
 
     // Accumulate in 64 bits; more than ten digits can never fit, so stop early.
     std::int64_t magnitude = 0;
-    const std::int64_t limit = negative ? -static_cast<std::int64_t>(std::numeric_limits<int>::min())
-                                        : std::numeric_limits<int>::max();
+    const std::int64_t limit =
+        negative ? -static_cast<std::int64_t>(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
     for (; pos < text.size(); ++pos) {
         const char c = text[pos];
         if (c < '0' || c > '9')
