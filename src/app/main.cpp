@@ -1,6 +1,7 @@
 // Tavrix: start-up and shutdown of the window program.
 
 #include "platform/application.h"
+#include "startup.h"
 #include "ui/program_windows.h"
 
 #include <cstdio>
@@ -42,13 +43,5 @@ int main(int argc, char** argv)
     }
 
     TApplication app(argc, argv);
-    try {
-        Application->Initialize();
-        Application->SetTitle("Tavrix");
-        CreateWindows();
-        Application->Run();
-    } catch (const Exception& e) {
-        Application->ShowException(e);
-    }
-    return 0;
+    return RunProgram(CreateWindows);
 }

@@ -48,11 +48,13 @@ void TApplication::SetTitle(const std::string& title)
     QApplication::setApplicationName(QString::fromStdString(title));
 }
 
-void TApplication::Adopt(std::unique_ptr<TForm> form)
+void TApplication::Adopt(std::unique_ptr<TForm> form, const std::function<void()>& forget)
 {
-    if (mainForm_ == nullptr)
-        mainForm_ = form.get();
+    QObject::connect(form.get(), &QObject::destroyed, forget);
+    // When the push fails, form still owns the window and destroys it.
     forms_.push_back(std::move(form));
+    if (mainForm_ == nullptr)
+        mainForm_ = forms_.back().get();
 }
 
 void TApplication::Run()
@@ -96,13 +98,26 @@ void TApplication::ShowException(const std::exception& e)
         active->activateWindow();
 }
 
+void TApplication::ShowCurrentException()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        // Exception is the toolkit's own class; anything else derived from
+        // std::exception is shown the same way.
+        ShowException(e);
+    } catch (...) {
+        // Something thrown that carries no message.
+        ShowException(Exception("An unexpected error occurred"));
+    }
+}
+
 void TApplication::Guard(const std::function<void()>& handler)
 {
     try {
         handler();
-    } catch (const std::exception& e) {
-        // Exception is the toolkit's own class; anything else derived from
-        // std::exception is shown the same way rather than ending the program.
-        ShowException(e);
+    } catch (...) {
+        // Nothing may unwind through Qt's frames, whatever was thrown.
+        ShowCurrentException();
     }
 }

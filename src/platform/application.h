@@ -27,14 +27,21 @@ public:
     void SetTitle(const std::string& title);
 
     // Creates a window hidden, owned by the application, and stores it in ref.
-    // The first window created becomes the main window. When construction
-    // fails, ref stays null and the exception passes on.
+    // The first window created becomes the main window. When construction or
+    // adoption fails, ref stays null and the exception passes on. When the
+    // window is destroyed, ref becomes null, so ref must live as long as the
+    // window does (the global window references do).
     template <class Form> void CreateForm(Form*& ref)
     {
         ref = nullptr;
         auto form = std::make_unique<Form>();
-        ref = form.get();
-        Adopt(std::move(form));
+        Form* const created = form.get();
+        Adopt(std::move(form), [&ref, created] {
+            if (ref == created)
+                ref = nullptr;
+        });
+        // Only once nothing more can fail.
+        ref = created;
     }
 
     TForm* MainForm() const { return mainForm_; }
@@ -49,13 +56,18 @@ public:
     // whose last character sorts after ".".
     void ShowException(const std::exception& e);
     static std::string ExceptionText(const std::string& message);
+    // Inside a catch block: shows the exception being handled. One not
+    // derived from std::exception carries no message; a generic one is shown.
+    void ShowCurrentException();
 
-    // Runs an event handler; an exception that escapes it is shown and the
-    // program goes on.
+    // Runs an event handler; whatever it throws is shown and the program
+    // goes on.
     void Guard(const std::function<void()>& handler);
 
 private:
-    void Adopt(std::unique_ptr<TForm> form);
+    // Takes the window into the application's ownership; forget runs when
+    // the window is destroyed. When this fails, the window is destroyed.
+    void Adopt(std::unique_ptr<TForm> form, const std::function<void()>& forget);
 
     QApplication qt_;
     std::string title_;

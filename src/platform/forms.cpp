@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 // The frame a window manager drew last, so that outer sizes can be met
@@ -22,6 +25,38 @@ QMargins FrameMargins(const QWidget* w)
     const QRect client = w->geometry();
     return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
             frame.bottom() - client.bottom()};
+}
+
+// A place is kept within this many pixels of the origin (a window system's
+// coordinates are far smaller), so that no edge computed from a stored place
+// and a size can overflow an int, here or in Qt.
+constexpr int PlaceLimit = QWIDGETSIZE_MAX;
+
+int LimitedPlace(int place)
+{
+    return std::clamp(place, -PlaceLimit, PlaceLimit);
+}
+
+// An outer size no larger than the available area of the screen at place
+// (or of the window's own screen when none is there), and not negative.
+QSize LimitedToScreen(const QWidget* w, QPoint place, QSize outer)
+{
+    const QScreen* screen = QGuiApplication::screenAt(place);
+    if (screen == nullptr)
+        screen = w->screen();
+    const QSize most = screen != nullptr ? screen->availableSize() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return outer.expandedTo(QSize(0, 0)).boundedTo(most);
+}
+
+// The client size inside an outer size, in 64 bits so that no size and
+// frame can overflow.
+QSize ClientSize(QSize outer, const QMargins& m)
+{
+    const auto inner = [](int size, int before, int after) {
+        const std::int64_t client = std::int64_t{size} - before - after;
+        return static_cast<int>(std::clamp<std::int64_t>(client, 0, QWIDGETSIZE_MAX));
+    };
+    return {inner(outer.width(), m.left(), m.right()), inner(outer.height(), m.top(), m.bottom())};
 }
 
 } // namespace
@@ -83,25 +118,29 @@ int TForm::Height() const
 
 void TForm::SetLeft(int left)
 {
-    move(left, Top());
+    move(LimitedPlace(left), Top());
 }
 void TForm::SetTop(int top)
 {
-    move(Left(), top);
+    move(Left(), LimitedPlace(top));
 }
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
     // move() places the outer frame; resize() sizes the client area, so the
-    // frame's extents come off the outer size.
-    move(left, top);
+    // frame's extents come off the outer size. As on the system the windows
+    // were designed for, a window is at most as large as the screen: a
+    // stored size far beyond it would take gigabytes of window memory.
+    const QPoint place(LimitedPlace(left), LimitedPlace(top));
+    const QSize outer = LimitedToScreen(this, place, QSize(width, height));
+    move(place);
     const bool framed = isVisible() && FrameMargins(this) != QMargins();
     const QMargins m = framed ? FrameMargins(this) : lastFrameMargins;
-    resize(width - m.left() - m.right(), height - m.top() - m.bottom());
+    resize(ClientSize(outer, m));
     if (framed)
         pendingOuterSize_.reset();
     else
-        pendingOuterSize_ = QSize(width, height);
+        pendingOuterSize_ = outer;
 }
 
 void TForm::SetClientSize(int width, int height)
@@ -120,7 +159,7 @@ void TForm::ApplyPendingOuterSize()
     lastFrameMargins = m;
     const QSize outer = *pendingOuterSize_;
     pendingOuterSize_.reset();
-    resize(outer.width() - m.left() - m.right(), outer.height() - m.top() - m.bottom());
+    resize(ClientSize(outer, m));
 }
 
 bool TForm::event(QEvent* e)

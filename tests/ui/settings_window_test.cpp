@@ -4,8 +4,12 @@
 
 #include "window_fixture.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -331,6 +335,66 @@ TEST_F(SettingsWindowsTest, ReportShowsAtTheStoredBoundsEachTime)
     EXPECT_EQ(Report->Left(), 80);
     EXPECT_EQ(Report->Width(), 700);
 }
+
+// Stored report bounds that no screen holds: the place stays as stored (up
+// to 16777215 pixels out), the size is limited to the screen's available
+// area, and nothing overflows on the way (the frame's extents come off the
+// stored outer size).
+struct StoredBoundsCase {
+    const char* name;
+    int left; // Data Left, Top, Width and Height
+    int top;
+    int width;
+    int height;
+    QSize shown; // the outer size shown; empty: at most the screen's area
+};
+
+void PrintTo(const StoredBoundsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StoredBoundsTest : public SettingsWindowsTest, public testing::WithParamInterface<StoredBoundsCase> {};
+
+TEST_P(StoredBoundsTest, ReportShowsAtTheStoredPlaceWithinTheScreensSize)
+{
+    const StoredBoundsCase& c = GetParam();
+    StartProgram();
+    // The main window has been framed, so the frame's extents are known.
+    ASSERT_NE(Velkor->frameGeometry(), Velkor->geometry());
+    WriteSettingsFile(SettingsText({{"Data Left", Dword(c.left)},
+                                    {"Data Top", Dword(c.top)},
+                                    {"Data Width", Dword(c.width)},
+                                    {"Data Height", Dword(c.height)}}));
+    ASSERT_NO_FATAL_FAILURE(ShowReport());
+
+    const QSize screen = QGuiApplication::primaryScreen()->availableSize();
+    const QRect shown = Report->frameGeometry();
+    // Far places are kept, up to where no edge can overflow.
+    const auto place = [](int stored) { return std::clamp(stored, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
+    EXPECT_EQ(shown.left(), place(c.left));
+    EXPECT_EQ(shown.top(), place(c.top));
+    EXPECT_GT(shown.right(), shown.left());
+    EXPECT_GT(shown.bottom(), shown.top());
+    if (c.shown.isEmpty()) {
+        EXPECT_LE(shown.width(), screen.width());
+        EXPECT_LE(shown.height(), screen.height());
+    } else {
+        EXPECT_EQ(shown.width(), std::min(c.shown.width(), screen.width()));
+        EXPECT_EQ(shown.height(), std::min(c.shown.height(), screen.height()));
+    }
+    EXPECT_EQ(Report->Width(), shown.width());
+    EXPECT_EQ(Report->Height(), shown.height());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, StoredBoundsTest,
+    testing::Values(StoredBoundsCase{"LowestIntegerSize", 20, 30, INT_MIN, INT_MIN, {}},
+                    StoredBoundsCase{"HighestIntegerSize", 20, 30, INT_MAX, INT_MAX, {INT_MAX, INT_MAX}},
+                    StoredBoundsCase{"SizeFarBeyondTheScreen", 20, 30, 100000, 100000, {100000, 100000}},
+                    StoredBoundsCase{"PlaceFarOutsideTheScreen", -100000, 100000, 640, 480, {640, 480}},
+                    StoredBoundsCase{"PlaceOfTheHighestInteger", INT_MAX, INT_MAX, 640, 480, {640, 480}}),
+    [](const testing::TestParamInfo<StoredBoundsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsWindowsTest, ReportValueOfAnotherTypeRestoresNoneAndIsReplacedAtTheClose)
 {

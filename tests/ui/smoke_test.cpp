@@ -1,5 +1,11 @@
 #include "window_fixture.h"
 
+#include "app/startup.h"
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 TEST_F(WindowsTest, GoShowsTheReportOfTheSelection)
 {
     StartProgram();
@@ -45,3 +51,71 @@ TEST_F(WindowsTest, FailedWindowCreationLeavesTheReferenceNull)
     EXPECT_EQ(Application->MainForm(), Velkor); // the first window stays the main one
     EXPECT_FALSE(Velkor->isVisible());
 }
+
+TEST_F(WindowsTest, DestroyedWindowsLeaveTheirReferencesNull)
+{
+    StartProgram();
+    ASSERT_NE(Report, nullptr);
+
+    Application->DestroyForms();
+
+    EXPECT_EQ(Velkor, nullptr);
+    EXPECT_EQ(Report, nullptr);
+    EXPECT_EQ(Warning1, nullptr);
+    EXPECT_EQ(Warning2, nullptr);
+    EXPECT_EQ(FileError, nullptr);
+    EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+TEST_F(WindowsTest, HandlerThrowingAnythingShowsTheErrorAndReturns)
+{
+    StartProgram();
+    bool returned = false;
+    const std::string text = ErrorBoxText([&returned] {
+        EXPECT_NO_THROW(Application->Guard([] { throw 42; }));
+        returned = true;
+    });
+    EXPECT_EQ(text, "An unexpected error occurred.");
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(Velkor->isVisible());
+}
+
+// ---------------------------------------------------------------- start-up
+
+struct StartupFailureCase {
+    const char* name;
+    std::function<void()> fail; // throws as a window's creation might
+    const char* shown;          // the error box's text
+};
+
+void PrintTo(const StartupFailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StartupFailureTest : public WindowsTest, public testing::WithParamInterface<StartupFailureCase> {};
+
+TEST_P(StartupFailureTest, IsShownAndEndsWithStatusOne)
+{
+    const StartupFailureCase& c = GetParam();
+    int status = -1;
+    const std::string text = ErrorBoxText([&] {
+        status = RunProgram([&c] {
+            Application->CreateForm(Velkor);
+            c.fail();
+        });
+    });
+    EXPECT_EQ(text, c.shown);
+    EXPECT_EQ(status, 1);
+    ASSERT_NE(Velkor, nullptr);
+    EXPECT_FALSE(Velkor->isVisible()) << "the main window is never shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, StartupFailureTest,
+    testing::Values(StartupFailureCase{"ToolkitException", [] { throw Exception("Cannot create the window"); },
+                                       "Cannot create the window."},
+                    StartupFailureCase{"OutOfMemory", [] { throw std::bad_alloc(); }, "std::bad_alloc."},
+                    StartupFailureCase{"OutOfRange", [] { throw std::out_of_range("vector::at"); }, "vector::at."},
+                    StartupFailureCase{"NotAStandardException", [] { throw 42; }, "An unexpected error occurred."}),
+    [](const testing::TestParamInfo<StartupFailureCase>& info) { return std::string(info.param.name); });

@@ -25,11 +25,6 @@ void WindowsTest::TearDown()
         if (qobject_cast<QDialog*>(w) != nullptr && w->isVisible())
             w->hide();
     Application->DestroyForms();
-    Velkor = nullptr;
-    Report = nullptr;
-    Warning1 = nullptr;
-    Warning2 = nullptr;
-    FileError = nullptr;
     std::error_code ignored;
     fs::remove_all(configHome_, ignored);
 }
