@@ -85,6 +85,8 @@ FileSaveResult Replace(const std::string& path, const std::string& bytes, const 
 {
     IgnoreFileSizeSignal();
     const std::string& name = options.shownName.empty() ? path : options.shownName;
+    // Made now: once the rename is done, nothing may fail and call it undone.
+    const std::string dirPath = DirectoryOf(path);
     failed = Step::CreateTemp;
     std::string temp;
     const int fd = CreateTemp(options, path, temp);
@@ -117,7 +119,7 @@ FileSaveResult Replace(const std::string& path, const std::string& bytes, const 
         return Failure(name, "cannot replace the file", error);
     }
     // Makes the rename itself last through a power cut.
-    const int dir = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
