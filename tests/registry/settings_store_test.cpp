@@ -140,10 +140,12 @@ protected:
 };
 
 // Counts the inotify events of `mask` on the key's file while `action` runs.
+// Other events are watched too: the kernel merges an event into the one
+// before it when the two are alike.
 int EventsOnKeyFile(const fs::path& file, std::uint32_t mask, const std::function<void()>& action)
 {
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch < 0 || inotify_add_watch(watch, file.parent_path().c_str(), mask) < 0)
+    if (watch < 0 || inotify_add_watch(watch, file.parent_path().c_str(), IN_ALL_EVENTS) < 0)
         return -1;
     action();
     int count = 0;
@@ -154,7 +156,7 @@ int EventsOnKeyFile(const fs::path& file, std::uint32_t mask, const std::functio
             break;
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && file.filename() == event->name)
+            if ((event->mask & mask) != 0 && event->len > 0 && file.filename() == event->name)
                 ++count;
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
