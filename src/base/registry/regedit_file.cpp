@@ -338,6 +338,19 @@ std::optional<std::uint32_t> RegeditFile::Dword(const std::string& section, cons
     return at ? entries_[*at].dword : std::nullopt;
 }
 
+std::vector<RegeditFile::ValueName> RegeditFile::Values() const
+{
+    std::vector<ValueName> values;
+    const std::string* section = nullptr;
+    for (const Entry& entry : entries_) {
+        if (entry.kind == Kind::Section)
+            section = &entry.name;
+        else if (entry.kind == Kind::Value && section != nullptr)
+            values.push_back({*section, entry.name});
+    }
+    return values;
+}
+
 void RegeditFile::SetDword(const std::string& section, const std::string& name, std::uint32_t value)
 {
     char hex[9];

@@ -35,6 +35,13 @@ public:
     // nothing when it is of another type or cannot be read.
     std::optional<std::uint32_t> Dword(const std::string& section, const std::string& name) const;
 
+    struct ValueName {
+        std::string section;
+        std::string name;
+    };
+    // Every value line's section and name, in the order of the file.
+    std::vector<ValueName> Values() const;
+
     // Replaces the value in its place, whatever its type was; a new value goes
     // after the section's last value, a new section at the end of the file.
     // Always written as dword:.
