@@ -180,6 +180,37 @@ TEST_F(SettingsStoreTest, AShowReadsTheFileOnceAndACloseReplacesItOnce)
     EXPECT_TRUE(ReadMainWindowSettings(*settings) == moved);
 }
 
+TEST_F(SettingsStoreTest, AValueThatIsNoIntegerCostsOnlyItsOwnWindow)
+{
+    struct Case {
+        const char* what;
+        std::string data; // of "Harmonic Order"
+    };
+    const Case cases[] = {
+        {"dword of nine digits", "dword:000000005"},
+        {"string", "\"5\""},
+        {"bad hex", "hex(4):05,00,zz,00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = MainText;
+        text.replace(text.find("dword:00000005"), 14, c.data);
+        WriteFile(KeyFile(), text + "\"Data Left\"=dword:00000014\n\"Data Top\"=dword:0000001e\n"
+                                    "\"Data Width\"=dword:00000280\n\"Data Height\"=dword:000001e0\n");
+        const std::unique_ptr<TRegistry> settings = OpenSettings();
+        EXPECT_FALSE(ReadMainWindowSettings(*settings));
+        const std::optional<ReportWindowSettings> report = ReadReportWindowSettings(*settings);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->Left, 20);
+        EXPECT_EQ(report->Height, 480);
+
+        // The close writes the window's values; the file stays readable.
+        WriteMainWindowSettings(*settings, Main);
+        EXPECT_TRUE(ReadMainWindowSettings(*settings) == Main);
+        EXPECT_TRUE(ReadReportWindowSettings(*settings));
+    }
+}
+
 TEST_F(SettingsStoreTest, AFileSizeLimitFailsTheWholeCloseWithoutKillingTheProgram)
 {
     WriteFile(KeyFile(), Header);
