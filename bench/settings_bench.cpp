@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t FileBytes = 10 * 1024 * 1024;
+constexpr std::size_t FileBytes = std::size_t{10} * 1024 * 1024;
 
 // Other programs' keys of twenty values each, with the program's own key
 // half-way, so that neither a read nor a write finds it at once.

@@ -462,7 +462,8 @@ TEST_F(RegistryTest, OneLineNotUnderstoodCostsNoOtherValue)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string top = "REGEDIT4\n" + c.before + "\n[HKEY_CURRENT_USER\\Software\\Quenlow\\Velkor]\n";
-        const std::string file = top + mainLeft + c.inside + dataWidth + c.after;
+        std::string file = top;
+        file.append(mainLeft).append(c.inside).append(dataWidth).append(c.after);
         WriteFile(KeyFile(), file);
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(Key, true));

@@ -168,11 +168,13 @@ std::string FinalTarget(const std::string& path)
             return target;
         std::string link(PATH_MAX, '\0');
         const ssize_t length = readlink(target.c_str(), link.data(), link.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= link.size())
+        if (length <= 0 || static_cast<std::size_t>(length) >= link.size())
             return {};
         link.resize(static_cast<std::size_t>(length));
         // A relative link is taken from the folder the link is in.
-        target = link.front() == '/' ? link : DirectoryOf(target) + "/" + link;
+        if (link.front() != '/')
+            link.insert(0, DirectoryOf(target) + "/");
+        target = std::move(link);
     }
     return {};
 }
