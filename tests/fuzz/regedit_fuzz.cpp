@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         before.push_back({value, file->HasValue(value.section, value.name), file->Dword(value.section, value.name)});
 
     // The eleven values of the program, and a few that the file already
-    // holds, wherever they are; names that TRegistry refuses are skipped.
+    // holds, wherever they are; names that TRegistry refuses, and values
+    // of a key line that is not whole, are skipped.
     std::uint32_t seed = 2166136261u;
     for (const char c : bytes)
         seed = (seed ^ static_cast<unsigned char>(c)) * 16777619u;
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         changes.push_back({Section, name, seed++});
     for (std::size_t i = 0; i < before.size() && i < 4; ++i) {
         const auto& value = before[(seed + i) % before.size()].value;
-        if (value.name.find_first_of("\r\n") == std::string::npos)
+        if ((value.section + value.name).find_first_of("\r\n") == std::string::npos)
             changes.push_back({value.section, value.name, seed++});
     }
     for (const Change& change : changes)

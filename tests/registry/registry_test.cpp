@@ -178,6 +178,9 @@ TEST_F(RegistryTest, ReadsValuesByType)
         {"exported bytes of another length", Header + "\"Main Left\"=hex(4):0a,00,00\n", "Main Left", {}, invalid},
         {"dword of nine digits", Header + "\"Main Left\"=dword:000000001\n", "Main Left", {}, invalid},
         {"blanks around =", Header + "\"Main Left\" = dword:00000007\n", "Main Left", 7, ""},
+        {"value under a key line that is not whole",
+         Header + "\"Main Left\"=dword:1\n[HKEY_CURRENT_USER\\Software\\Other\n\"Main Left\"=dword:9\n", "Main Left", 1,
+         ""},
         {"deleted after it was set", Header + "\"Main Left\"=dword:1\n\"Main Left\"=-\n", "Main Left", {}, failed},
 
         {"empty file", "", "Main Left", {}, failed},
@@ -455,7 +458,7 @@ TEST_F(RegistryTest, OneLineNotUnderstoodCostsNoOtherValue)
         {"unterminated string", "", "\"S\"=\"open\n", "", mainTop},
         {"unterminated name", "", "\"S=dword:1\n", "", mainTop},
         {"value outside a section", "\"Main Top\"=dword:9\n", "", "", mainTop},
-        {"broken section line", "", "[HKEY_CURRENT_USER\\Software\n", "", mainTop},
+        {"broken key line", "[HKEY_CURRENT_USER\\Software\n\"Main Left\"=dword:9\n", "", "", mainTop},
         // Without the blank line the new value would be read as more of the hex data.
         {"continuation at the end", "", "", "\"Blob\"=hex:01,\\\n", "\n" + mainTop},
     };

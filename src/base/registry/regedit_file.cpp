@@ -7,6 +7,8 @@ namespace {
 
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view Utf16LeByteOrderMark = "\xFF\xFE";
+// No key line gives this name: it has a line break.
+const std::string UnknownKey = "\n";
 
 // ASCII only: the C library's classification follows the locale.
 char AsciiLower(char c)
@@ -274,10 +276,13 @@ std::optional<RegeditFile> RegeditFile::Parse(std::string_view bytes)
         Entry entry;
         entry.text = lines[i];
         std::string_view line = Trim(lines[i]);
-        if (line.size() >= 3 && line.front() == '[' && line.back() == ']') {
-            // "[-KEY]" deletes a key on import: a section of a name no key has.
+        if (!line.empty() && line.front() == '[') {
+            // "[-KEY]" deletes a key on import: a section of a name no key
+            // has. A key line that is not whole starts a section of a key
+            // unknown, so that its values are never taken for another key's.
             entry.kind = Kind::Section;
-            entry.name = line.substr(1, line.size() - 2);
+            const bool whole = line.size() >= 3 && line.back() == ']';
+            entry.name = whole ? std::string(line.substr(1, line.size() - 2)) : UnknownKey;
             inSection = true;
         } else if (inSection && !line.empty() && (line.front() == '"' || line.front() == '@')) {
             std::optional<std::string> name;
