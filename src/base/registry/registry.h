@@ -37,8 +37,8 @@ public:
 
     // The value as a signed 32-bit integer. Raises ERegistryException with
     // "Failed to get data for '<name>'" when there is no such value, no open
-    // key, or the file cannot be read or parsed, and with "Invalid data type
-    // for '<name>'" when the value is not a dword.
+    // key, or the file cannot be read or has no registry header, and with
+    // "Invalid data type for '<name>'" when the value is not a 32-bit integer.
     int ReadInteger(const std::string& name);
 
     // Several values from one reading of the file, in the order of `names`;
