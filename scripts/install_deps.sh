@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
   libgtest-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev locales
   fonts-liberation
   xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils librsvg2-bin
   dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion

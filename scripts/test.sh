@@ -11,5 +11,8 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTAVRIX_SANITIZE=ON -DTAVRIX_WE
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
+# A minute of fuzzing of the settings-file reader and writer.
+scripts/fuzz.sh 60
+
 scripts/package.sh
 scripts/check_package.sh

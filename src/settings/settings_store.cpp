@@ -1,5 +1,10 @@
 #include "settings_store.h"
 
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
 const char* const SettingsKey = "Software\\Quenlow\\Velkor";
 
 namespace {
@@ -27,25 +32,39 @@ const Field<ReportWindowSettings> ReportFields[] = {
     {"Data Height", &ReportWindowSettings::Height},
 };
 
+// One reading of the file for all the window's values.
 template <class Values, std::size_t Count>
 std::optional<Values> ReadAll(TRegistry& settings, const Field<Values> (&fields)[Count])
 {
-    Values values;
     try {
+        std::vector<std::string> names;
         for (const auto& field : fields)
-            values.*field.member = settings.ReadInteger(field.name);
+            names.emplace_back(field.name);
+        const std::vector<int> read = settings.ReadIntegers(names);
+        Values values;
+        for (std::size_t i = 0; i < Count; ++i)
+            values.*fields[i].member = read[i];
+        return values;
     } catch (const Exception&) {
         // Unreadable settings are ignored as a whole: the window keeps its defaults.
-        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        // So is a file too large for the memory left.
     }
-    return values;
+    return std::nullopt;
 }
 
+// One locked read-modify-write for all the window's values.
 template <class Values, std::size_t Count>
 void WriteAll(TRegistry& settings, const Field<Values> (&fields)[Count], const Values& values)
 {
-    for (const auto& field : fields)
-        settings.WriteInteger(field.name, values.*field.member);
+    try {
+        std::vector<std::pair<std::string, int>> named;
+        for (const auto& field : fields)
+            named.emplace_back(field.name, values.*field.member);
+        settings.WriteIntegers(named);
+    } catch (const std::bad_alloc&) {
+        throw ERegistryException(std::string("Failed to set data for '") + fields[0].name + "'");
+    }
 }
 
 } // namespace

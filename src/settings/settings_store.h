@@ -33,12 +33,14 @@ struct ReportWindowSettings {
 // and write fail instead.
 std::unique_ptr<TRegistry> OpenSettings();
 
-// Every value of the window, or nothing when any one cannot be read (missing,
-// of another type, or the store unreadable). Failures are silent.
+// Every value of the window from one reading of the file, or nothing when
+// any one cannot be read (missing, of another type, the store unreadable, or
+// no memory left). Failures are silent.
 std::optional<MainWindowSettings> ReadMainWindowSettings(TRegistry& settings);
 std::optional<ReportWindowSettings> ReadReportWindowSettings(TRegistry& settings);
 
-// Writes the values in reading order; the first that fails raises
-// ERegistryException and the later ones are not written.
+// Writes all the window's values in one change of the file, all or none.
+// A failure, running out of memory included, raises ERegistryException
+// naming the first value.
 void WriteMainWindowSettings(TRegistry& settings, const MainWindowSettings& values);
 void WriteReportWindowSettings(TRegistry& settings, const ReportWindowSettings& values);

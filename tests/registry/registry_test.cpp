@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
+#include <clocale>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,9 +121,11 @@ TEST_F(RegistryTest, NewKeyIsPrivateToTheUser)
     EXPECT_EQ(Mode(config_ / "Quenlow"), 0700u);
     EXPECT_EQ(Mode(KeyFile()), 0600u);
 
-    // A replaced file is private too, whatever mode the old one had.
-    fs::permissions(KeyFile(), fs::perms(0644));
+    // Also when the umask would allow more.
+    fs::remove(KeyFile());
+    const mode_t old = umask(0);
     reg.WriteInteger("Main Left", 1);
+    umask(old);
     EXPECT_EQ(Mode(KeyFile()), 0600u);
 }
 
@@ -166,15 +172,19 @@ TEST_F(RegistryTest, ReadsValuesByType)
         {"string", Header + "\"Main Left\"=\"188\"\n", "Main Left", {}, invalid},
         {"bytes", Header + "\"Main Left\"=hex:bc,00,00,00\n", "Main Left", {}, invalid},
         {"64-bit value", Header + "\"Main Left\"=hex(b):bc,00,00,00,00,00,00,00\n", "Main Left", {}, invalid},
+        {"32-bit value as exported bytes", Header + "\"Main Left\"=hex(4):0a,00,00,00\n", "Main Left", 10, ""},
+        {"negative as exported bytes", Header + "\"Main Left\"=hex(4):fc,ff,ff,ff\n", "Main Left", -4, ""},
+        {"exported bytes over two lines", Header + "\"Main Left\"=hex(4):0a,01,\\\n  00,00\n", "Main Left", 266, ""},
+        {"exported bytes of another length", Header + "\"Main Left\"=hex(4):0a,00,00\n", "Main Left", {}, invalid},
+        {"dword of nine digits", Header + "\"Main Left\"=dword:000000001\n", "Main Left", {}, invalid},
+        {"blanks around =", Header + "\"Main Left\" = dword:00000007\n", "Main Left", 7, ""},
+        {"value under a key line that is not whole",
+         Header + "\"Main Left\"=dword:1\n[HKEY_CURRENT_USER\\Software\\Other\n\"Main Left\"=dword:9\n", "Main Left", 1,
+         ""},
+        {"deleted after it was set", Header + "\"Main Left\"=dword:1\n\"Main Left\"=-\n", "Main Left", {}, failed},
 
         {"empty file", "", "Main Left", {}, failed},
         {"no header", Header.substr(10) + "\"Main Left\"=dword:1\n", "Main Left", {}, failed},
-        {"garbage line", Header + "\"Main Left\"=dword:1\nrubbish\n", "Main Left", {}, failed},
-        {"bad hex", Header + "\"Main Left\"=dword:1\n\"Blob\"=hex:01,zz\n", "Main Left", {}, failed},
-        {"dword too long", Header + "\"Main Left\"=dword:000000001\n", "Main Left", {}, failed},
-        {"unterminated string", Header + "\"Main Left\"=dword:1\n\"S\"=\"open\n", "Main Left", {}, failed},
-        {"continuation at the end", Header + "\"Main Left\"=dword:1\n\"Blob\"=hex:01,\\\n", "Main Left", {}, failed},
-        {"value outside a section", "REGEDIT4\n\"Main Left\"=dword:1\n", "Main Left", {}, failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,8 +236,12 @@ TEST_F(RegistryTest, WriteKeepsEverythingElseAsItWas)
          "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenlow\\Other]\n\"X\"=\"y\"\n",
          "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenlow\\Other]\n\"X\"=\"y\"\n\n" + Header.substr(10) +
              "\"Data Width\"=dword:00000280\n\"Main Left\"=dword:000000bc\n"},
-        {"CR LF lines are written with LF", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quenlow\\Velkor]\r\n",
-         Header + "\"Data Width\"=dword:00000280\n\"Main Left\"=dword:000000bc\n"},
+        {"CR LF lines stay CR LF, new ones too",
+         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quenlow\\Velkor]\r\n\"Data Width\"=dword:1\r\n",
+         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quenlow\\Velkor]\r\n\"Data Width\"=dword:00000280\r\n"
+         "\"Main Left\"=dword:000000bc\r\n"},
+        {"a UTF-8 byte order mark stays", "\xEF\xBB\xBF" + Header,
+         "\xEF\xBB\xBF" + Header + "\"Data Width\"=dword:00000280\n\"Main Left\"=dword:000000bc\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -355,7 +369,7 @@ TEST_F(RegistryTest, WithoutAnAbsoluteConfigHomeTheHomeDirectoryIsUsed)
 
 TEST_F(RegistryTest, DamagedFileIsKeptAsideBeforeAFreshOneReplacesIt)
 {
-    const std::string damaged[] = {"not a registry file\n\x01\x02", "REGEDIT4\n[HKEY_CURRENT_USER\\X]\n\"A\"=hex:zz\n"};
+    const std::string damaged[] = {"not a registry file\n\x01\x02", "[HKEY_CURRENT_USER\\X]\n\"A\"=dword:1\n"};
     for (const std::string& bytes : damaged) {
         WriteFile(KeyFile(), bytes);
         TRegistry reg;
@@ -418,6 +432,234 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNoValue)
     for (const char prefix : {'A', 'B'})
         for (int i = 0; i < Names; ++i)
             EXPECT_EQ(reg.ReadInteger(prefix + std::to_string(i)), valueOf(prefix, Rounds - 1, i)) << prefix << i;
+}
+
+// ------------------------------------------------ files as people have them
+
+TEST_F(RegistryTest, OneLineNotUnderstoodCostsNoOtherValue)
+{
+    const std::string mainLeft = "\"Main Left\"=dword:00000001\n";
+    const std::string dataWidth = "\"Data Width\"=dword:00000002\n";
+    const std::string mainTop = "\"Main Top\"=dword:00000003\n";
+    struct Case {
+        const char* what;
+        std::string before; // between the header and the section
+        std::string inside; // between the two values
+        std::string after;  // after the last value
+        std::string added;  // what the write adds after `after`
+    };
+    const Case cases[] = {
+        {"deleted value", "", "\"Obsolete\"=-\n", "", mainTop},
+        {"deleted key", "[-HKEY_CURRENT_USER\\Software\\Quenlow\\Old]\n", "", "", mainTop},
+        {"dword of nine digits in another value", "", "\"Other\"=dword:000000001\n", "", mainTop},
+        {"stray word", "", "rubbish\n", "", mainTop},
+        {"NUL bytes", "", std::string("\0\0\"x\0\"=dword:1\n", 15), "", mainTop},
+        {"bad hex", "", "\"Blob\"=hex:01,zz\n", "", mainTop},
+        {"unterminated string", "", "\"S\"=\"open\n", "", mainTop},
+        {"unterminated name", "", "\"S=dword:1\n", "", mainTop},
+        {"value outside a section", "\"Main Top\"=dword:9\n", "", "", mainTop},
+        {"broken key line", "[HKEY_CURRENT_USER\\Software\n\"Main Left\"=dword:9\n", "", "", mainTop},
+        // Without the blank line the new value would be read as more of the hex data.
+        {"continuation at the end", "", "", "\"Blob\"=hex:01,\\\n", "\n" + mainTop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string top = "REGEDIT4\n" + c.before + "\n[HKEY_CURRENT_USER\\Software\\Quenlow\\Velkor]\n";
+        std::string file = top;
+        file.append(mainLeft).append(c.inside).append(dataWidth).append(c.after);
+        WriteFile(KeyFile(), file);
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(Key, true));
+        EXPECT_EQ(reg.ReadInteger("Main Left"), 1);
+        EXPECT_EQ(reg.ReadInteger("Data Width"), 2);
+
+        reg.WriteInteger("Main Top", 3);
+        EXPECT_EQ(ReadFile(KeyFile()), file + c.added) << "the odd line is kept as it was, in its place";
+        EXPECT_EQ(reg.ReadInteger("Main Top"), 3);
+        EXPECT_EQ(reg.ReadInteger("Main Left"), 1);
+        fs::remove(KeyFile());
+    }
+}
+
+// The registry editor's own export: UTF-16LE with a byte order mark.
+std::string Utf16Le(const std::u16string& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+TEST_F(RegistryTest, RegistryEditorExportIsReadAndWrittenBackInItsEncoding)
+{
+    const std::u16string top = u"Windows Registry Editor Version 5.00\r\n\r\n"
+                               u"[HKEY_CURRENT_USER\\Software\\Quenlow\\Velkor]\r\n";
+    const std::u16string name = u"\"Name\"=\"Gr\u00fc\u00dfe \U0001F4FB\"\r\n";
+    WriteFile(KeyFile(), Utf16Le(top + u"\"Main Left\"=hex(4):0a,00,00,00\r\n" + name + u"\r\n"));
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(Key, true));
+    EXPECT_EQ(reg.ReadInteger("Main Left"), 10);
+
+    reg.WriteInteger("Main Top", -4);
+    reg.WriteInteger("Main Left", 11);
+    EXPECT_EQ(ReadFile(KeyFile()),
+              Utf16Le(top + u"\"Main Left\"=dword:0000000b\r\n" + name + u"\"Main Top\"=dword:fffffffc\r\n\r\n"));
+    EXPECT_EQ(reg.ReadInteger("Main Top"), -4);
+}
+
+TEST_F(RegistryTest, FileKeepsItsLinkAndModeAndAReadOnlyOneIsNotReplaced)
+{
+    const fs::path dotfiles = root_ / "dotfiles" / "Velkor.reg";
+    struct Case {
+        const char* what;
+        std::function<void()> make; // the key's file as the user has it
+        fs::path written;           // where the values end up
+        bool writes;
+        unsigned mode; // of the written file afterwards
+    };
+    const Case cases[] = {
+        {"symbolic link",
+         [&] {
+             WriteFile(dotfiles, Header);
+             fs::create_directories(KeyFile().parent_path());
+             fs::create_symlink("../../dotfiles/Velkor.reg", KeyFile());
+         },
+         dotfiles, true, 0644},
+        {"dangling symbolic link",
+         [&] {
+             fs::create_directories(dotfiles.parent_path());
+             fs::create_directories(KeyFile().parent_path());
+             fs::create_symlink(dotfiles, KeyFile());
+         },
+         dotfiles, true, 0600},
+        {"group-readable file", [&] { WriteFile(KeyFile(), Header); }, KeyFile(), true, 0640},
+        {"read-only file", [&] { WriteFile(KeyFile(), Header); }, KeyFile(), false, 0400},
+        {"read-only target of a link",
+         [&] {
+             WriteFile(dotfiles, Header);
+             fs::create_directories(KeyFile().parent_path());
+             fs::create_symlink(dotfiles, KeyFile());
+         },
+         dotfiles, false, 0444},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(config_);
+        fs::remove_all(dotfiles.parent_path());
+        c.make();
+        if (fs::exists(c.written))
+            fs::permissions(c.written, fs::perms(c.mode));
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(Key, true));
+        if (c.writes) {
+            reg.WriteInteger("Main Left", 188);
+            EXPECT_EQ(ReadFile(c.written), Header + "\"Main Left\"=dword:000000bc\n");
+        } else {
+            EXPECT_EQ(ErrorOf([&] { reg.WriteInteger("Main Left", 188); }), "Failed to set data for 'Main Left'");
+            EXPECT_EQ(ReadFile(c.written), Header);
+        }
+        EXPECT_EQ(Mode(c.written), c.mode);
+        EXPECT_EQ(fs::is_symlink(KeyFile()), c.written != KeyFile());
+    }
+}
+
+// Runs `body` in a child process that a stall cannot hang: it is killed
+// after `seconds`. The child's exit status, or -1 when it did not end itself.
+int InChild(const std::function<int()>& body, unsigned seconds)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(seconds);
+        int status = 99;
+        try {
+            status = body();
+        } catch (...) {
+        }
+        _exit(status);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(RegistryTest, ALockHeldElsewhereStopsNoReadAndAWriteOnlyFor2Seconds)
+{
+    WriteFile(KeyFile(), Header + "\"Main Left\"=dword:00000007\n");
+    // Another process in the middle of a write, stopped there.
+    const int holder = open((KeyFile().string() + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+
+    const int status = InChild(
+        [] {
+            TRegistry reg;
+            if (!reg.OpenKey(Key, true) || reg.ReadInteger("Main Left") != 7)
+                return 1;
+            try {
+                reg.WriteInteger("Main Left", 8);
+            } catch (const ERegistryException& e) {
+                return e.Message() == "Failed to set data for 'Main Left'" ? 0 : 2;
+            }
+            return 3;
+        },
+        20);
+    EXPECT_EQ(status, 0) << "1: read failed, 2: other message, 3: wrote, -1: hung";
+    EXPECT_EQ(ReadFile(KeyFile()), Header + "\"Main Left\"=dword:00000007\n");
+
+    close(holder);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(Key, true));
+    reg.WriteInteger("Main Left", 8);
+    EXPECT_EQ(reg.ReadInteger("Main Left"), 8);
+}
+
+TEST_F(RegistryTest, LockFileThatCannotBeOpenedStopsNoRestore)
+{
+    // Unopenable for root as well: a link into a folder that is not there.
+    WriteFile(KeyFile(), Header + "\"Main Left\"=dword:00000007\n");
+    fs::create_symlink(root_ / "absent" / "lock", KeyFile().string() + ".lock");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(Key, true));
+    EXPECT_EQ(reg.ReadInteger("Main Left"), 7);
+    EXPECT_EQ(ErrorOf([&] { reg.WriteInteger("Main Left", 8); }), "Failed to set data for 'Main Left'");
+}
+
+TEST_F(RegistryTest, NamesFoldOnlyAsciiLettersWhateverTheLocale)
+{
+    // In a Turkish locale the C library lowers "I" to a dotless i (0xFD in
+    // ISO-8859-9), so "MAIN LEFT" would not meet "Main Left".
+    const std::string locale = "tr_TR.ISO-8859-9";
+    TempDir compiled("tavrix-locale");
+    if (std::setlocale(LC_CTYPE, locale.c_str()) == nullptr) {
+        const std::string make =
+            "localedef -i tr_TR -f ISO-8859-9 '" + (compiled / locale).string() + "' >/dev/null 2>&1";
+        if (std::system(make.c_str()) == 0) {
+            setenv("LOCPATH", compiled.path().c_str(), 1);
+            std::setlocale(LC_CTYPE, locale.c_str());
+            unsetenv("LOCPATH");
+        }
+    }
+    if (std::tolower('I') == 'i') {
+        std::setlocale(LC_CTYPE, "C");
+        GTEST_SKIP() << "no Turkish locale (Debian package locales)";
+    }
+    WriteFile(KeyFile(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\QUENLOW\\VELKOR]\n\"MAIN LEFT\"=DWORD:0000000A\n");
+    TRegistry reg;
+    const bool opened = reg.OpenKey("SOFTWARE\\Quenlow\\Velkor", true);
+    std::optional<int> read;
+    try {
+        read = reg.ReadInteger("Main Left");
+        reg.WriteInteger("main left", 11);
+    } catch (const ERegistryException&) {
+    }
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(read, 10);
+    EXPECT_EQ(ReadFile(KeyFile()),
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\QUENLOW\\VELKOR]\n\"main left\"=dword:0000000b\n");
 }
 
 } // namespace

@@ -52,9 +52,10 @@ std::string SettingsText(const std::map<std::string, std::string>& changes = {})
     return text;
 }
 
+// No registry header at all: the one kind of file that is not read.
 std::string DamagedText()
 {
-    return SettingsText() + "a line typed by hand\n";
+    return SettingsText().substr(std::string("REGEDIT4\n").size());
 }
 
 // The values of a settings file as name and data, in the file's order.
@@ -208,8 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 "1000", "1500", "7", "530", "1700", 100, 200},
                     RestoreCase{"NegativeLeftEdge", SettingsText({{"Main Left", "dword:fffffffc"}}), "1000", "1500",
                                 "7", "630", "940", -4, 200},
-                    // Every value readable but one line of no known form: the whole file is unreadable.
-                    RestoreCase{"DamagedFile", DamagedText(), "--", "--", "3", "none", "none", 188, 557}),
+                    // A line of no known form costs no value.
+                    RestoreCase{"LineOfNoKnownForm", SettingsText() + "a line typed by hand\n", "1000", "1500", "7",
+                                "630", "940", 100, 200},
+                    RestoreCase{"NoHeader", DamagedText(), "--", "--", "3", "none", "none", 188, 557}),
     [](const testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- stores

@@ -1,16 +1,34 @@
 #include "regedit_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace {
 
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16LeByteOrderMark = "\xFF\xFE";
+// No key line gives this name: it has a line break.
+const std::string UnknownKey = "\n";
+
+// ASCII only: the C library's classification follows the locale.
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'f');
+}
+
+unsigned HexValue(char c)
+{
+    return c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(AsciiLower(c) - 'a' + 10);
+}
 
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
 std::string_view Trim(std::string_view s)
@@ -22,25 +40,24 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // Removes `prefix` from the front of `s` when it is there, in any case.
 bool TakePrefix(std::string_view& s, std::string_view prefix)
 {
-    if (!EqualNoCase(s.substr(0, prefix.size()), prefix))
+    if (!EqualNamesNoCase(s.substr(0, prefix.size()), prefix))
         return false;
     s.remove_prefix(prefix.size());
     return true;
 }
 
-bool IsHexDigits(std::string_view s)
+// 1 to 8 hex digits; nothing for anything else.
+std::optional<std::uint32_t> HexNumber(std::string_view s)
 {
-    return std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    if (s.empty() || s.size() > 8 || !std::all_of(s.begin(), s.end(), IsHexDigit))
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : s)
+        value = value << 4 | HexValue(c);
+    return value;
 }
 
 // Takes a quoted name or string off the front of `s`, undoing the \\ and \"
@@ -74,60 +91,40 @@ std::string Quoted(const std::string& text)
     return quoted + '"';
 }
 
-// "01,ab,ff": bytes of two hex digits each, or no bytes at all.
-bool IsHexBytes(std::string_view s)
+// "0a,00,00,00": bytes of two hex digits each, or no bytes at all.
+std::optional<std::vector<std::uint8_t>> HexBytes(std::string_view s)
 {
+    std::vector<std::uint8_t> bytes;
     if (Trim(s).empty())
-        return true;
+        return bytes;
     for (;;) {
         const std::size_t comma = s.find(',');
         const std::string_view byte = Trim(s.substr(0, comma));
-        if (byte.size() != 2 || !IsHexDigits(byte))
-            return false;
+        if (byte.size() != 2 || !IsHexDigit(byte[0]) || !IsHexDigit(byte[1]))
+            return std::nullopt;
+        bytes.push_back(static_cast<std::uint8_t>(HexValue(byte[0]) << 4 | HexValue(byte[1])));
         if (comma == std::string_view::npos)
-            return true;
+            return bytes;
         s.remove_prefix(comma + 1);
     }
 }
 
-// Checks the text after "=" and reads a dword. False for data of no known form.
-bool ParseData(std::string_view data, std::optional<std::uint32_t>& dword)
+// The 32-bit integer that the text after "=" holds: dword:0000000a, or
+// hex(4):0a,00,00,00 as the registry editor exports it (little-endian).
+std::optional<std::uint32_t> ReadDword(std::string_view data)
 {
-    data = Trim(data);
-    if (!data.empty() && data.front() == '"')
-        return TakeQuoted(data) && data.empty();
-    if (TakePrefix(data, "dword:")) {
-        if (data.empty() || data.size() > 8 || !IsHexDigits(data))
-            return false;
-        dword = static_cast<std::uint32_t>(std::stoul(std::string(data), nullptr, 16));
-        return true;
-    }
-    if (TakePrefix(data, "hex:"))
-        return IsHexBytes(data);
-    if (TakePrefix(data, "hex(")) {
-        const std::size_t close = data.find("):");
-        if (close == 0 || close == std::string_view::npos || !IsHexDigits(data.substr(0, close)))
-            return false;
-        return IsHexBytes(data.substr(close + 2));
-    }
-    return false;
-}
-
-// `line` is a whole value line, continuation lines joined: "name"=data or @=data.
-bool ParseValue(std::string_view line, std::string& name, std::optional<std::uint32_t>& dword)
-{
-    if (line.front() == '@') {
-        line.remove_prefix(1);
-        name.clear(); // the key's default value
-    } else {
-        auto quoted = TakeQuoted(line);
-        if (!quoted)
-            return false;
-        name = std::move(*quoted);
-    }
-    if (line.empty() || line.front() != '=')
-        return false;
-    return ParseData(line.substr(1), dword);
+    if (TakePrefix(data, "dword:"))
+        return HexNumber(data);
+    if (!TakePrefix(data, "hex("))
+        return std::nullopt;
+    const std::size_t close = data.find("):");
+    if (close == std::string_view::npos || HexNumber(data.substr(0, close)) != 4u)
+        return std::nullopt;
+    const auto bytes = HexBytes(data.substr(close + 2));
+    if (!bytes || bytes->size() != 4)
+        return std::nullopt;
+    return static_cast<std::uint32_t>((*bytes)[0]) | static_cast<std::uint32_t>((*bytes)[1]) << 8 |
+           static_cast<std::uint32_t>((*bytes)[2]) << 16 | static_cast<std::uint32_t>((*bytes)[3]) << 24;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text)
@@ -135,10 +132,7 @@ std::vector<std::string_view> SplitLines(std::string_view text)
     std::vector<std::string_view> lines;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
+        lines.push_back(text.substr(0, end));
         if (end == std::string_view::npos)
             break;
         text.remove_prefix(end + 1);
@@ -146,58 +140,178 @@ std::vector<std::string_view> SplitLines(std::string_view text)
     return lines;
 }
 
+void AppendUtf8(std::string& out, std::uint32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | code >> 18);
+        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// UTF-16LE units to UTF-8. A surrogate without its partner is carried over
+// as a three-byte sequence of its own, so that writing the text back gives
+// the very same units.
+std::string Utf16LeToUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    const auto unit = [&bytes](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * i])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * i + 1])) << 8;
+    };
+    const std::size_t units = bytes.size() / 2;
+    for (std::size_t i = 0; i < units; ++i) {
+        const std::uint32_t u = unit(i);
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) < 0xE000) {
+            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+            ++i;
+        } else {
+            AppendUtf8(out, u);
+        }
+    }
+    return out;
+}
+
+void AppendUtf16Le(std::string& out, std::uint32_t code)
+{
+    const auto unit = [&out](std::uint32_t u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    };
+    if (code < 0x10000) {
+        unit(code);
+    } else {
+        unit(0xD800 + ((code - 0x10000) >> 10));
+        unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+}
+
+// The inverse of Utf16LeToUtf8. Text it did not make cannot reach here but
+// for ASCII lines added since; a stray byte is written as its own unit.
+std::string Utf8ToUtf16Le(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = [&text](std::size_t at) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(text[at]));
+        };
+        const std::uint32_t lead = byte(i);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        bool whole = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; whole && k < length; ++k)
+            whole = (byte(i + k) & 0xC0) == 0x80;
+        if (!whole) {
+            AppendUtf16Le(out, lead);
+            ++i;
+            continue;
+        }
+        std::uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (std::size_t k = 1; k < length; ++k)
+            code = code << 6 | (byte(i + k) & 0x3F);
+        AppendUtf16Le(out, code);
+        i += length;
+    }
+    return out;
+}
+
+bool IsHeader(std::string_view line)
+{
+    line = Trim(line);
+    return line == "REGEDIT4" || line == "Windows Registry Editor Version 5.00";
+}
+
 } // namespace
+
+bool EqualNamesNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
 
 RegeditFile RegeditFile::Fresh(const std::string& section)
 {
     RegeditFile file;
-    file.entries_ = {{Kind::Other, "REGEDIT4", {}, {}}, {}, {Kind::Section, "[" + section + "]", section, {}}};
+    file.entries_ = {
+        {Kind::Other, "REGEDIT4", {}, {}, false}, {}, {Kind::Section, "[" + section + "]", section, {}, false}};
     return file;
 }
 
-std::optional<RegeditFile> RegeditFile::Parse(std::string_view text)
+std::optional<RegeditFile> RegeditFile::Parse(std::string_view bytes)
 {
-    if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark)
-        text.remove_prefix(ByteOrderMark.size());
-    const std::vector<std::string_view> lines = SplitLines(text);
-    if (lines.empty())
-        return std::nullopt;
-    const std::string_view header = Trim(lines[0]);
-    if (header != "REGEDIT4" && header != "Windows Registry Editor Version 5.00")
-        return std::nullopt;
-
     RegeditFile file;
-    file.entries_.push_back({Kind::Other, std::string(lines[0]), {}, {}});
+    std::string decoded;
+    if (bytes.substr(0, Utf16LeByteOrderMark.size()) == Utf16LeByteOrderMark) {
+        bytes.remove_prefix(Utf16LeByteOrderMark.size());
+        file.encoding_ = Encoding::Utf16Le;
+        if (bytes.size() % 2 != 0)
+            file.oddByte_ = bytes.back();
+        decoded = Utf16LeToUtf8(bytes);
+        bytes = decoded;
+    } else if (bytes.substr(0, Utf8ByteOrderMark.size()) == Utf8ByteOrderMark) {
+        bytes.remove_prefix(Utf8ByteOrderMark.size());
+        file.prefix_ = Utf8ByteOrderMark;
+    }
+    const std::vector<std::string_view> lines = SplitLines(bytes);
+    if (lines.empty() || !IsHeader(lines[0]))
+        return std::nullopt;
+    if (!lines[0].empty() && lines[0].back() == '\r')
+        file.lineEnd_ = "\r\n";
+
+    file.entries_.reserve(lines.size());
+    file.entries_.push_back({Kind::Other, std::string(lines[0]), {}, {}, false});
     bool inSection = false;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         Entry entry;
         entry.text = lines[i];
-        const std::string_view line = Trim(lines[i]);
-        if (line.empty() || line.front() == ';') {
-            // blank line or comment: kept as it is
-        } else if (line.front() == '[') {
-            if (line.size() < 3 || line.back() != ']')
-                return std::nullopt;
+        std::string_view line = Trim(lines[i]);
+        if (!line.empty() && line.front() == '[') {
+            // "[-KEY]" deletes a key on import: a section of a name no key
+            // has. A key line that is not whole starts a section of a key
+            // unknown, so that its values are never taken for another key's.
             entry.kind = Kind::Section;
-            entry.name = line.substr(1, line.size() - 2);
+            const bool whole = line.size() >= 3 && line.back() == ']';
+            entry.name = whole ? std::string(line.substr(1, line.size() - 2)) : UnknownKey;
             inSection = true;
-        } else if (inSection && (line.front() == '"' || line.front() == '@')) {
-            // Long hex data runs on over lines that end in a backslash.
-            std::string joined(line);
-            while (joined.back() == '\\') {
-                if (++i == lines.size())
-                    return std::nullopt;
-                joined.pop_back();
-                joined += Trim(lines[i]);
-                entry.text += '\n';
-                entry.text += lines[i];
+        } else if (inSection && !line.empty() && (line.front() == '"' || line.front() == '@')) {
+            std::optional<std::string> name;
+            if (line.front() == '@') {
+                line.remove_prefix(1);
+                name = std::string(); // the key's default value
+            } else {
+                name = TakeQuoted(line);
             }
-            if (!ParseValue(joined, entry.name, entry.dword))
-                return std::nullopt;
-            entry.kind = Kind::Value;
-        } else {
-            return std::nullopt;
+            line = Trim(line);
+            if (name && !line.empty() && line.front() == '=') {
+                std::string data(Trim(line.substr(1)));
+                // Long hex data runs on over lines that end in a backslash.
+                std::string_view kind = data;
+                if (TakePrefix(kind, "hex")) {
+                    while (!data.empty() && data.back() == '\\' && i + 1 < lines.size()) {
+                        data.pop_back();
+                        data += Trim(lines[++i]);
+                        entry.text += '\n';
+                        entry.text += lines[i];
+                    }
+                }
+                entry.kind = Kind::Value;
+                entry.name = std::move(*name);
+                entry.deleted = data == "-";
+                entry.dword = ReadDword(data);
+            }
         }
+        // Anything else (blank, comment, a line of unknown form) stays Other.
         file.entries_.push_back(std::move(entry));
     }
     return file;
@@ -210,8 +324,8 @@ std::optional<std::size_t> RegeditFile::FindValue(const std::string& section, co
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& entry = entries_[i];
         if (entry.kind == Kind::Section)
-            inSection = EqualNoCase(entry.name, section);
-        else if (inSection && entry.kind == Kind::Value && EqualNoCase(entry.name, name))
+            inSection = EqualNamesNoCase(entry.name, section);
+        else if (inSection && entry.kind == Kind::Value && EqualNamesNoCase(entry.name, name))
             found = i;
     }
     return found;
@@ -219,7 +333,8 @@ std::optional<std::size_t> RegeditFile::FindValue(const std::string& section, co
 
 bool RegeditFile::HasValue(const std::string& section, const std::string& name) const
 {
-    return FindValue(section, name).has_value();
+    const auto at = FindValue(section, name);
+    return at && !entries_[*at].deleted;
 }
 
 std::optional<std::uint32_t> RegeditFile::Dword(const std::string& section, const std::string& name) const
@@ -228,40 +343,71 @@ std::optional<std::uint32_t> RegeditFile::Dword(const std::string& section, cons
     return at ? entries_[*at].dword : std::nullopt;
 }
 
+std::vector<RegeditFile::ValueName> RegeditFile::Values() const
+{
+    std::vector<ValueName> values;
+    const std::string* section = nullptr;
+    for (const Entry& entry : entries_) {
+        if (entry.kind == Kind::Section)
+            section = &entry.name;
+        else if (entry.kind == Kind::Value && section != nullptr)
+            values.push_back({*section, entry.name});
+    }
+    return values;
+}
+
 void RegeditFile::SetDword(const std::string& section, const std::string& name, std::uint32_t value)
 {
     char hex[9];
     std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(value));
-    Entry entry{Kind::Value, (name.empty() ? "@" : Quoted(name)) + "=dword:" + hex, name, value};
+    const std::string cr = lineEnd_ == "\r\n" ? "\r" : "";
+    Entry entry{Kind::Value, (name.empty() ? "@" : Quoted(name)) + "=dword:" + hex + cr, name, value, false};
 
     if (const auto at = FindValue(section, name)) {
         entries_[*at] = std::move(entry);
         return;
     }
+    // A line ending in a backslash would carry on into the next one.
+    const auto continues = [](const Entry& e) {
+        const std::string_view text = Trim(e.text);
+        return !text.empty() && text.back() == '\\';
+    };
     // After the last value of the section, ahead of any blank lines that
     // separate it from the next one.
     std::optional<std::size_t> last;
     bool inSection = false;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (entries_[i].kind == Kind::Section)
-            inSection = EqualNoCase(entries_[i].name, section);
+            inSection = EqualNamesNoCase(entries_[i].name, section);
         if (inSection && entries_[i].kind != Kind::Other)
             last = i;
     }
     if (last) {
-        entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(*last + 1), std::move(entry));
+        auto at = entries_.begin() + static_cast<std::ptrdiff_t>(*last + 1);
+        if (continues(entries_[*last]))
+            at = entries_.insert(at, Entry{Kind::Other, cr, {}, {}, false}) + 1;
+        entries_.insert(at, std::move(entry));
         return;
     }
     if (!Trim(entries_.back().text).empty())
-        entries_.emplace_back();
-    entries_.push_back({Kind::Section, "[" + section + "]", section, {}});
+        entries_.push_back({Kind::Other, cr, {}, {}, false});
+    entries_.push_back({Kind::Section, "[" + section + "]" + cr, section, {}, false});
     entries_.push_back(std::move(entry));
 }
 
 std::string RegeditFile::Text() const
 {
-    std::string text;
+    std::size_t size = prefix_.size();
     for (const Entry& entry : entries_)
-        text += entry.text + '\n';
-    return text;
+        size += entry.text.size() + 1;
+    std::string text;
+    text.reserve(size);
+    text += prefix_;
+    for (const Entry& entry : entries_) {
+        text += entry.text;
+        text += '\n';
+    }
+    if (encoding_ == Encoding::Bytes)
+        return text;
+    return std::string(Utf16LeByteOrderMark) + Utf8ToUtf16Le(text) + oddByte_;
 }

@@ -10,43 +10,65 @@
 #include <string_view>
 #include <vector>
 
+// Compares two names ignoring the case of the ASCII letters only, as the
+// registry does, whatever the C library's locale says about other bytes.
+bool EqualNamesNoCase(std::string_view a, std::string_view b);
+
 class RegeditFile {
 public:
     // A file with the REGEDIT4 header and one empty section.
     static RegeditFile Fresh(const std::string& section);
 
     // Accepts the REGEDIT4 and the "Windows Registry Editor Version 5.00"
-    // header, CR LF line ends and a UTF-8 byte order mark. Returns nothing for
-    // a file that does not follow the format: a line of unknown form, a value
-    // outside a section, bad hex, an unterminated name or string.
-    static std::optional<RegeditFile> Parse(std::string_view text);
+    // header, in bytes as they are (a UTF-8 byte order mark allowed) or in
+    // UTF-16LE with its byte order mark, as the registry editor exports.
+    // Returns nothing only for a file without such a header. Every other line
+    // is kept: a value whose data cannot be read stays a value of an unknown
+    // type, and a line of no known form is kept as it is, in its place.
+    static std::optional<RegeditFile> Parse(std::string_view bytes);
 
     // Section and value names compare without regard to ASCII case, as on
     // Windows. When a name occurs more than once the last one counts, as an
-    // import would leave it.
+    // import would leave it; a deletion ("name"=-) counts as no value.
     bool HasValue(const std::string& section, const std::string& name) const;
-    // The value's 32-bit integer, or nothing when it is of another type.
+    // The value's 32-bit integer (dword:, or hex(4): of four bytes), or
+    // nothing when it is of another type or cannot be read.
     std::optional<std::uint32_t> Dword(const std::string& section, const std::string& name) const;
+
+    struct ValueName {
+        std::string section;
+        std::string name;
+    };
+    // Every value line's section and name, in the order of the file.
+    std::vector<ValueName> Values() const;
 
     // Replaces the value in its place, whatever its type was; a new value goes
     // after the section's last value, a new section at the end of the file.
+    // Always written as dword:.
     void SetDword(const std::string& section, const std::string& name, std::uint32_t value);
 
-    // LF line ends, no byte order mark.
+    // The file in the encoding it was read in; lines kept byte for byte, new
+    // lines ended as the header line was.
     std::string Text() const;
 
 private:
-    enum class Kind { Other, Section, Value }; // Other: header, blank or comment line
+    enum class Kind { Other, Section, Value }; // Other: header, blank, comment or unknown line
+    enum class Encoding { Bytes, Utf16Le };
 
     struct Entry {
         Kind kind = Kind::Other;
         std::string text;                   // as read, continuation lines joined by "\n"
         std::string name;                   // section name or value name, unescaped
-        std::optional<std::uint32_t> dword; // set only for a dword value
+        std::optional<std::uint32_t> dword; // set only for a 32-bit integer value
+        bool deleted = false;               // "name"=-
     };
 
     // Index of the last value of that name in a section of that name.
     std::optional<std::size_t> FindValue(const std::string& section, const std::string& name) const;
 
     std::vector<Entry> entries_;
+    Encoding encoding_ = Encoding::Bytes;
+    std::string prefix_;         // a UTF-8 byte order mark, written back when read
+    std::string lineEnd_ = "\n"; // for new lines: CR LF when the header had it
+    std::string oddByte_;        // a last byte of UTF-16 text that makes no unit
 };

@@ -9,6 +9,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 enum class HKEY { HKEY_CURRENT_USER };
 inline constexpr HKEY HKEY_CURRENT_USER = HKEY::HKEY_CURRENT_USER;
@@ -20,25 +22,39 @@ public:
 
 // No file is held open between calls: each read goes to the disk afresh and
 // each write is complete when it returns, so there is nothing to release.
+// Reads never wait: writers rename a complete file into place. Writers of a
+// key take turns through a lock, and a write that cannot have it within 2
+// seconds fails. Out of memory, a read or write fails like any other.
 class TRegistry {
 public:
     HKEY RootKey = HKEY_CURRENT_USER; // the only hive there is
 
     // Opens `key` (for example "Software\\Maker\\Program") below the root; with
     // `canCreate` a missing key is created, directories 0700 and file 0600.
+    // A key file that is a symbolic link is used through the link.
     // False when the key cannot be opened or created; no key is open then.
     bool OpenKey(const std::string& key, bool canCreate);
 
     // The value as a signed 32-bit integer. Raises ERegistryException with
     // "Failed to get data for '<name>'" when there is no such value, no open
-    // key, or the file cannot be read or parsed, and with "Invalid data type
-    // for '<name>'" when the value is not a dword.
+    // key, or the file cannot be read or has no registry header, and with
+    // "Invalid data type for '<name>'" when the value is not a 32-bit integer.
     int ReadInteger(const std::string& name);
+
+    // Several values from one reading of the file, in the order of `names`;
+    // raises as ReadInteger would for the first one that cannot be read.
+    std::vector<int> ReadIntegers(const std::vector<std::string>& names);
 
     // Creates or replaces the value as a dword, whatever its type was. Other
     // values, also those written meanwhile by another process, are kept.
-    // Raises ERegistryException with "Failed to set data for '<name>'".
+    // Raises ERegistryException with "Failed to set data for '<name>'". The
+    // file keeps its other lines, its encoding and its mode; a symbolic link
+    // stays and its target is written; a read-only file is not replaced.
     void WriteInteger(const std::string& name, int value);
+
+    // Several values in one locked read-modify-write of the file: all are
+    // written or none. A failure names the first value.
+    void WriteIntegers(const std::vector<std::pair<std::string, int>>& values);
 
 private:
     struct Key {
