@@ -260,16 +260,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{
             "UnknownOption",
             {"--bogus=1", "1000", "1500"},
-            "'--bogus': unknown option; allowed: --order, --lower, --upper, --format, --output, --help, --version"},
+            "'--bogus': unknown option; allowed: --order, --lower, --upper, --carriers, --protect, --protect-file, "
+            "--guard, --format, --output, --help, --version"},
         ErrorCase{"MissingValueAtEnd", {"1000", "1500", "--order"}, "--order: missing value; allowed: 2 to 7"},
         ErrorCase{"MissingValueBeforeOption",
                   {"--lower", "--upper", "700", "1000", "1500"},
                   "--lower: missing value" + LimitRangeText},
         ErrorCase{
             "EmptyValue", {"--format=", "1000", "1500"}, "--format: missing value; allowed: report, csv, json, svg"},
-        ErrorCase{"ExtraArgument",
-                  {"1000", "1500", "700"},
-                  "'700': unexpected extra argument; allowed: two carrier frequencies F1 F2"},
         ErrorCase{"MissingCarrier", {"1000"}, "F2: missing carrier frequency" + CarrierRange},
         ErrorCase{"NoArguments", {}, "F1: missing carrier frequency" + CarrierRange},
         ErrorCase{"NotANumber", {"12a", "1500"}, "F1: '12a' is not a whole number" + CarrierRange},
@@ -301,7 +299,10 @@ TEST(CliInfo, HelpAndVersionOnStandardOutput)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: tavrix-cli [--order N]", 0), 0u);
-    EXPECT_NE(help.out.find("Example:\n  tavrix-cli "), std::string::npos);
+    EXPECT_NE(help.out.find("Examples:\n  tavrix-cli "), std::string::npos);
+    for (const char* option :
+         {"--carriers LIST", "--protect LIST", "--protect-file FILE", "--guard KHZ", " --carriers 890,"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
     const Result version = RunCli({"1000", "--version"});
     EXPECT_EQ(version.status, 0);
