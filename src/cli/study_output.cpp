@@ -16,15 +16,17 @@ void AppendInt(std::string& out, int value)
     out.append(digits, end.ptr);
 }
 
-// A list of kHz values wrapped to lines of at most width characters, each
-// line after the first starting with indent.
-std::string WrappedList(const std::vector<int>& values, const std::string& indent, std::size_t width)
+// A list of kHz values wrapped to lines of at most width characters, the
+// first going on after column characters already on its line, each further
+// one starting with indent.
+std::string WrappedList(const std::vector<int>& values, std::size_t column, const std::string& indent,
+                        std::size_t width)
 {
     std::string out;
-    std::size_t lineLength = 0;
+    std::size_t lineLength = column;
     for (std::size_t k = 0; k < values.size(); ++k) {
         std::string item = std::to_string(values[k]) + (k + 1 < values.size() ? "," : "");
-        if (lineLength > indent.size() && lineLength + 1 + item.size() > width) {
+        if (k > 0 && lineLength + 1 + item.size() > width) {
             out += "\n" + indent;
             lineLength = indent.size();
         } else if (k > 0) {
@@ -140,8 +142,9 @@ std::string StudyJson(const StudyRequest& request, const std::vector<StudyRow>& 
 std::string StudyReport(const StudyRequest& request, const std::vector<StudyRow>& rows)
 {
     std::string out = "Site Study\n\n";
-    out += "Carriers:    " + Plural(request.carriers.size(), "carrier") +
-           ", kHz: " + WrappedList(request.carriers, std::string(13, ' '), 78) + "\n";
+    const std::string indent(13, ' '); // under the values of the lines above
+    const std::string carriers = "Carriers:    " + Plural(request.carriers.size(), "carrier") + ", kHz: ";
+    out += carriers + WrappedList(request.carriers, carriers.size(), indent, 78) + "\n";
     out += "Order:       " + std::to_string(request.order) + "\n";
     out += "Range:       " + RangeLine(request.range) + "\n";
 
@@ -158,9 +161,12 @@ std::string StudyReport(const StudyRequest& request, const std::vector<StudyRow>
         return out;
     }
 
-    out += "Guard band:  " + std::to_string(request.guard) + " kHz either side\n";
-    out += "Protected:   " + Plural(request.protectedKHz.size(), "channel") +
-           ", kHz: " + WrappedList(request.protectedKHz, std::string(13, ' '), 78) + "\n\n";
+    out += "Guard band:  " +
+           (request.guard == 0 ? std::string("0 kHz (exact hits only)")
+                               : std::to_string(request.guard) + " kHz either side") +
+           "\n";
+    const std::string channels = "Protected:   " + Plural(request.protectedKHz.size(), "channel") + ", kHz: ";
+    out += channels + WrappedList(request.protectedKHz, channels.size(), indent, 78) + "\n\n";
 
     // Rows come grouped by protected channel already.
     std::vector<std::pair<int, std::size_t>> hitChannels; // kHz, number of hits
@@ -187,7 +193,7 @@ std::string StudyReport(const StudyRequest& request, const std::vector<StudyRow>
         }
         out += "\n";
     }
-    out += "Channels without hits: " + (clean.empty() ? std::string("none") : WrappedList(clean, "  ", 78)) + "\n";
+    out += "Channels without hits: " + (clean.empty() ? std::string("none") : WrappedList(clean, 23, "  ", 78)) + "\n";
 
     std::size_t start = 0;
     for (const auto& [channel, hits] : hitChannels) {
