@@ -142,8 +142,18 @@ Axis MakeAxis(const StudyRequest& request, const std::vector<Product>& products)
         marks.push_back(products.back().kHz);
     }
     const auto [lowest, highest] = std::minmax_element(marks.begin(), marks.end());
-    double lo = request.range.Lower > 0 ? request.range.Lower : std::max(0, *lowest);
-    double hi = request.range.Upper != NoUpperLimit ? request.range.Upper : *highest;
+    const bool lowerGiven = request.range.Lower > 0;
+    const bool upperGiven = request.range.Upper != NoUpperLimit;
+    double lo = lowerGiven ? request.range.Lower : std::max(0, *lowest);
+    double hi = upperGiven ? request.range.Upper : *highest;
+    // When the one limit given leaves the carriers and channels outside, the
+    // products in the range decide the other end.
+    if (hi < lo) {
+        if (lowerGiven)
+            hi = products.empty() ? lo : products.back().kHz;
+        else
+            lo = products.empty() ? hi : products.front().kHz;
+    }
     if (hi - lo < 10) {
         lo = std::max(0.0, (lo + hi) / 2 - 5);
         hi = lo + 10;

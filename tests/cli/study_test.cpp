@@ -189,6 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
                     SvgCase{"WholeBandCountedPerSlice",
                             {"--order", "7", "--carriers", "530-1700/10", "--protect", "530-1700/10"},
                             {"Site study: 118 carriers, order 7", "Products per 10 kHz", "Products per slice"}},
+                    // The lower limit lies above the carriers and the channel: the products set the axis.
+                    SvgCase{"LowerLimitAboveCarriersAndChannels",
+                            {"--lower", "5000", "--protect", "600", "1000", "1500", "1700"},
+                            {"5000", "9500"}},
                     SvgCase{"NothingInRange",
                             {"--lower", "100", "--upper", "110", "1000", "1200", "1500"},
                             {"No products in this range"}}),
