@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         CoreCase{"CsvAfterDoubleDash", {"--format", "csv", "--", "1000", "1500"}, true, 3, {}},
         CoreCase{
             "CsvUpperOnlyLeadingZeros", {"1000", "1500", "--upper", "01700", "--format", "csv"}, true, 3, {0, 1700}},
-        CoreCase{"CsvEmptyWindow",
+        CoreCase{"CsvEmptyRange",
                  {"1000", "1500", "--lower", "5600", "--upper", "5900", "--format", "csv"},
                  true,
                  3,
@@ -165,7 +165,7 @@ TEST(CliOutput, JsonOrderTwoHoldsRequestRowsSortedListAndReport)
     EXPECT_EQ(report[11].at("size"), 12);
 }
 
-// Harmonics then products are the CSV file's rows, in its order, inside the window.
+// Harmonics then products are the CSV file's rows, in its order, inside the range.
 TEST(CliOutput, JsonRowsAreTheCsvRowsOfTheSameRequest)
 {
     const std::vector<std::string> request{"1000", "1500", "--order", "3", "--lower", "2000", "--upper", "4500"};
@@ -221,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                             {"1a", "2a", "1b", "2b", "1a + 1b", "2a + 1b", "1a + 2b", "2a + 2b", "1a - 1b", "1a - 2b",
                              "2a - 1b", "2a - 2b", "500", "5000"}},
                     SvgCase{"OrderSevenNoLimits", {"1000", "1500", "--order", "7"}, {"1b", "1000"}},
-                    SvgCase{"NarrowWindow", {"1000", "1500", "--lower", "2000", "--upper", "2000"}, {"2000"}},
-                    SvgCase{"EmptyWindow",
+                    SvgCase{"NarrowRange", {"1000", "1500", "--lower", "2000", "--upper", "2000"}, {"2000"}},
+                    SvgCase{"EmptyRange",
                             {"1000", "1500", "--lower", "5600", "--upper", "5900"},
                             {"No harmonics or products in this window"}}),
     [](const auto& info) { return std::string(info.param.name); });
