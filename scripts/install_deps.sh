@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev nlohmann-json3-dev libexpat1-dev
   clang-14 libclang-rt-14-dev locales
   fonts-liberation
   xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils librsvg2-bin

@@ -12,6 +12,13 @@
 #include <array>
 #include <string>
 
+// Where m*a +/- n*b lies in Sums, Diffs, SumNames and DiffNames for this
+// order (1 <= m, n <= order).
+inline int ProductIndex(int m, int n, int order)
+{
+    return (m - 1) + order * (n - 1);
+}
+
 struct ProductTables {
     std::array<int, MaxOrder> HarmA{};                 // kHz, m*a at m-1
     std::array<int, MaxOrder> HarmB{};                 // kHz, n*b at n-1

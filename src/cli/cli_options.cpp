@@ -2,7 +2,12 @@
 
 #include "base/sysutils/sysutils.h"
 
+#include "study/site_study.h"
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 namespace {
 
@@ -10,12 +15,24 @@ constexpr int MinCarrier = 1;     // kHz
 constexpr int MaxCarrier = 30000; // kHz
 constexpr int MinLimit = 1;       // kHz
 constexpr int MaxLimit = NoUpperLimit - 1;
+constexpr int MaxProtected = 999999; // kHz
+constexpr int MaxGuard = 1000;       // kHz
 
-const std::string CarrierAllowed = "1 to 30000 (kHz)";
-const std::string LimitAllowed = "1 to 999999 (kHz) or none";
-const std::string OrderAllowed = "2 to " + IntToStr(MaxOrder);
-const std::string FormatAllowed = "report, csv, json, svg";
-const std::string OptionsAllowed = "--order, --lower, --upper, --format, --output, --help, --version";
+constexpr const char* CarrierAllowed = "1 to 30000 (kHz)";
+constexpr const char* LimitAllowed = "1 to 999999 (kHz) or none";
+constexpr const char* FormatAllowed = "report, csv, json, svg";
+constexpr const char* GuardAllowed = "0 to 1000 (kHz)";
+constexpr const char* CarrierListAllowed = "comma-separated KHZ or FROM-TO/STEP, kHz 1 to 30000";
+constexpr const char* ProtectListAllowed = "comma-separated KHZ or FROM-TO/STEP, kHz 0 to 999999";
+constexpr const char* ProtectFileAllowed = "a readable file of KHZ or FROM-TO/STEP items, '#' starts a comment";
+constexpr const char* CarrierCountAllowed = "2 to 1000 carriers (F1 F2 ... and --carriers)";
+constexpr const char* OptionsAllowed = "--order, --lower, --upper, --carriers, --protect, --protect-file, --guard, "
+                                       "--format, --output, --help, --version";
+
+std::string OrderAllowed()
+{
+    return "2 to " + IntToStr(MaxOrder);
+}
 
 // Arguments are echoed inside one error line; a control character in them
 // would break that line, so it is shown escaped.
@@ -40,15 +57,23 @@ CliUsageError Bad(const std::string& argument, const std::string& problem, const
     return CliUsageError(argument + ": " + problem + "; allowed: " + allowed);
 }
 
+// The strict StrToInt: digits only, an optional leading minus.
+bool ParseWhole(const std::string& text, int& value)
+{
+    try {
+        value = StrToInt(text);
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
+}
+
 // The strict StrToInt, so "12a", " 12" or "+12" are refused, then the range.
 int ReadWhole(const std::string& argument, const std::string& text, int low, int high, const std::string& allowed)
 {
     int value = 0;
-    try {
-        value = StrToInt(text);
-    } catch (const EConvertError&) {
+    if (!ParseWhole(text, value))
         throw Bad(argument, Quoted(text) + " is not a whole number", allowed);
-    }
     if (value < low || value > high)
         throw Bad(argument, Quoted(text) + " is out of range", allowed);
     return value;
@@ -78,6 +103,160 @@ bool LooksLikeOption(const std::string& arg)
     return arg.size() > 1 && arg[0] == '-';
 }
 
+// How one kind of frequency list is read: its bounds and what the error
+// message says is allowed.
+struct ListRule {
+    int low = 0;  // kHz
+    int high = 0; // kHz
+    const char* allowed = "";
+};
+
+// One item of a list: KHZ, or FROM-TO/STEP for every STEP kHz from FROM to
+// TO, both included. Calls add(kHz) for each value. where prefixes the
+// problem, e.g. with the file and line an item came from.
+template <class Add>
+void ReadItem(const std::string& argument, const std::string& where, const std::string& item, const ListRule& rule,
+              const Add& add)
+{
+    const auto bad = [&](const std::string& problem) {
+        return Bad(argument, where + Quoted(item) + problem, rule.allowed);
+    };
+    const auto inRange = [&](int kHz) { return kHz >= rule.low && kHz <= rule.high; };
+
+    const std::size_t dash = item.find('-');
+    int from = 0;
+    if (dash == std::string::npos) {
+        if (!ParseWhole(item, from))
+            throw bad(" is not a number or FROM-TO/STEP");
+        if (!inRange(from))
+            throw bad(" is out of range");
+        add(from);
+        return;
+    }
+    const std::size_t slash = item.find('/', dash);
+    int to = 0;
+    int step = 0;
+    if (slash == std::string::npos || !ParseWhole(item.substr(0, dash), from) ||
+        !ParseWhole(item.substr(dash + 1, slash - dash - 1), to) || !ParseWhole(item.substr(slash + 1), step))
+        throw bad(" is not a number or FROM-TO/STEP");
+    if (!inRange(from) || !inRange(to))
+        throw bad(" is out of range");
+    if (from > to)
+        throw bad(" runs downwards (FROM > TO)");
+    if (step < 1)
+        throw bad(" has a step below 1");
+    // In 64 bits: TO + STEP may pass the largest int.
+    for (long long kHz = from; kHz <= to; kHz += step)
+        add(static_cast<int>(kHz));
+}
+
+// Items separated by commas; on the command line an empty item is a slip
+// worth reporting ("530,,1700").
+template <class Add>
+void ReadList(const std::string& argument, const std::string& text, const ListRule& rule, const Add& add)
+{
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (item.empty())
+            throw Bad(argument, "empty item in " + Quoted(text), rule.allowed);
+        ReadItem(argument, "", item, rule, [&](int kHz) { add(kHz, item); });
+        if (comma == std::string::npos)
+            return;
+        start = comma + 1;
+    }
+}
+
+// A protect file: items separated by commas or blanks, one or more a line,
+// '#' to the end of the line a comment.
+template <class Add> void ReadProtectFile(const std::string& path, const ListRule& rule, const Add& add)
+{
+    const char* const argument = "--protect-file";
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::string text;
+    bool readable = file != nullptr;
+    if (readable) {
+        char buffer[65536];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            text.append(buffer, got);
+        readable = std::ferror(file) == 0;
+    }
+    const int error = errno;
+    if (file != nullptr)
+        std::fclose(file);
+    if (!readable)
+        throw Bad(argument, Quoted(path) + ": " + std::error_code(error, std::generic_category()).message(),
+                  ProtectFileAllowed);
+
+    int lineNumber = 0;
+    std::size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        std::size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
+        ++lineNumber;
+        std::string line = text.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        line = line.substr(0, line.find('#'));
+        const std::string where = Quoted(path) + " line " + IntToStr(lineNumber) + ": ";
+        std::size_t pos = 0;
+        while (true) {
+            pos = line.find_first_not_of(", \t\r", pos);
+            if (pos == std::string::npos)
+                break;
+            const std::size_t end = line.find_first_of(", \t\r", pos);
+            ReadItem(argument, where, line.substr(pos, end - pos), rule, add);
+            pos = end;
+        }
+    }
+}
+
+// A carrier and where it came from, for the message about a repeated one.
+struct CarrierSource {
+    int kHz = 0;
+    std::string argument; // "F3" or "--carriers"
+    std::string text;     // as written: the number, or the list item
+};
+
+// Every carrier once, in the order given: the positional ones, then those of
+// --carriers. Two carriers given as F1 F2 keep the window's message.
+std::vector<int> CheckCarriers(const std::vector<CarrierSource>& sources, bool listUsed)
+{
+    if (sources.size() > static_cast<std::size_t>(MaxStudyCarriers))
+        throw Bad(listUsed ? "--carriers" : "F" + IntToStr(MaxStudyCarriers + 1),
+                  IntToStr(static_cast<int>(sources.size())) + " carriers", CarrierCountAllowed);
+
+    std::vector<int> firstSource(MaxCarrier + 1, -1);
+    std::vector<int> carriers;
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+        const CarrierSource& source = sources[k];
+        const int earlier = firstSource[source.kHz];
+        if (earlier >= 0) {
+            const CarrierSource& first = sources[earlier];
+            // Positional carriers come first, so only a listed one can repeat a listed one.
+            if (source.argument != "--carriers")
+                throw Bad(source.argument, Quoted(source.text) + " equals " + first.argument,
+                          "a carrier frequency different from " + first.argument);
+            const std::string again = IntToStr(source.kHz) + " kHz in " + Quoted(source.text);
+            throw Bad(source.argument,
+                      first.argument == "--carriers" ? again + " is given twice" : again + " equals " + first.argument,
+                      "every carrier once");
+        }
+        firstSource[source.kHz] = static_cast<int>(k);
+        carriers.push_back(source.kHz);
+    }
+
+    if (carriers.size() < 2) {
+        if (listUsed)
+            throw Bad("--carriers", IntToStr(static_cast<int>(carriers.size())) + " carrier given",
+                      CarrierCountAllowed);
+        throw Bad(carriers.empty() ? "F1" : "F2", "missing carrier frequency", CarrierAllowed);
+    }
+    return carriers;
+}
+
 } // namespace
 
 CliCommand ParseCommandLine(const std::vector<std::string>& args)
@@ -87,7 +266,17 @@ CliCommand ParseCommandLine(const std::vector<std::string>& args)
     std::string lowerText = "none";
     std::string upperText = "none";
     std::vector<std::string> positional;
+    std::vector<CarrierSource> listed; // from --carriers
+    std::vector<bool> isProtected;     // by kHz, so repeats merge and memory stays bounded
     bool optionsEnded = false;
+
+    const ListRule carrierRule{MinCarrier, MaxCarrier, CarrierListAllowed};
+    const ListRule protectRule{0, MaxProtected, ProtectListAllowed};
+    const auto protect = [&](int kHz) {
+        if (isProtected.empty())
+            isProtected.resize(MaxProtected + 1);
+        isProtected[kHz] = true;
+    };
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -113,9 +302,17 @@ CliCommand ParseCommandLine(const std::vector<std::string>& args)
 
         std::string allowed;
         if (name == "--order")
-            allowed = OrderAllowed;
+            allowed = OrderAllowed();
         else if (name == "--lower" || name == "--upper")
             allowed = LimitAllowed;
+        else if (name == "--carriers")
+            allowed = CarrierListAllowed;
+        else if (name == "--protect")
+            allowed = ProtectListAllowed;
+        else if (name == "--protect-file")
+            allowed = ProtectFileAllowed;
+        else if (name == "--guard")
+            allowed = GuardAllowed;
         else if (name == "--format")
             allowed = FormatAllowed;
         else if (name == "--output")
@@ -141,6 +338,19 @@ CliCommand ParseCommandLine(const std::vector<std::string>& args)
         } else if (name == "--upper") {
             CheckLimit(name, value);
             upperText = value;
+        } else if (name == "--carriers") {
+            ReadList(name, value, carrierRule, [&](int kHz, const std::string& item) {
+                listed.push_back({kHz, name, item});
+                // Stop a long range early rather than collect it whole.
+                if (listed.size() > static_cast<std::size_t>(MaxStudyCarriers))
+                    throw Bad(name, "more than " + IntToStr(MaxStudyCarriers) + " carriers", CarrierCountAllowed);
+            });
+        } else if (name == "--protect") {
+            ReadList(name, value, protectRule, [&](int kHz, const std::string&) { protect(kHz); });
+        } else if (name == "--protect-file") {
+            ReadProtectFile(value, protectRule, protect);
+        } else if (name == "--guard") {
+            request.guard = ReadWhole(name, value, 0, MaxGuard, allowed);
         } else if (name == "--format") {
             request.format = ReadFormat(value);
         } else {
@@ -148,21 +358,25 @@ CliCommand ParseCommandLine(const std::vector<std::string>& args)
         }
     }
 
-    const char* const names[] = {"F1", "F2"};
-    for (std::size_t k = 0; k < 2; ++k) {
-        if (positional.size() <= k)
-            throw Bad(names[k], "missing carrier frequency", CarrierAllowed);
-        ReadWhole(names[k], positional[k], MinCarrier, MaxCarrier, CarrierAllowed);
+    std::vector<CarrierSource> sources;
+    for (std::size_t k = 0; k < positional.size(); ++k) {
+        const std::string argument = "F" + IntToStr(static_cast<int>(k) + 1);
+        sources.push_back(
+            {ReadWhole(argument, positional[k], MinCarrier, MaxCarrier, CarrierAllowed), argument, positional[k]});
     }
-    if (positional.size() > 2)
-        throw Bad(Quoted(positional[2]), "unexpected extra argument", "two carrier frequencies F1 F2");
+    sources.insert(sources.end(), listed.begin(), listed.end());
+    const std::vector<int> given = CheckCarriers(sources, !listed.empty());
 
-    // The window's own rules: equal carriers refused, limits in reverse exchanged.
-    const RequestCheck check = CheckRequest(positional[0], positional[1]);
-    if (check.outcome == RequestOutcome::EqualFrequencies)
-        throw Bad("F2", Quoted(positional[1]) + " equals F1", "a carrier frequency different from F1");
-    request.f1 = check.f1;
-    request.f2 = check.f2;
+    for (std::size_t kHz = 0; kHz < isProtected.size(); ++kHz)
+        if (isProtected[kHz])
+            request.protectedKHz.push_back(static_cast<int>(kHz));
+
+    request.f1 = given[0];
+    request.f2 = given[1];
+    request.carriers = given;
+    std::sort(request.carriers.begin(), request.carriers.end());
+    request.study = given.size() > 2 || !request.protectedKHz.empty();
+    // The window's own rule: limits in reverse are exchanged.
     request.range = ReadLimitRange(lowerText, upperText);
     return command;
 }
@@ -170,28 +384,44 @@ CliCommand ParseCommandLine(const std::vector<std::string>& args)
 std::string UsageText()
 {
     return "Usage: tavrix-cli [--order N] [--lower KHZ|none] [--upper KHZ|none]\n"
-           "                  [--format report|csv|json|svg] [--output FILE] F1 F2\n"
+           "                  [--carriers LIST] [--protect LIST] [--protect-file FILE] [--guard KHZ]\n"
+           "                  [--format report|csv|json|svg] [--output FILE] [F1 F2 ...]\n"
            "\n"
            "Lists the harmonics of two carriers and every sum and difference product\n"
-           "m*a +/- n*b up to the harmonic order, inside an optional frequency window.\n"
+           "m*a +/- n*b up to the harmonic order, inside an optional frequency range.\n"
            "a is the higher carrier, b the lower.\n"
            "\n"
-           "  F1 F2            carrier frequencies in kHz, whole numbers 1 to 30000, different\n"
-           "  --order N        harmonic order, 2 to 7 (default 3)\n"
-           "  --lower KHZ      lowest frequency listed, 1 to 999999 kHz, or none (default)\n"
-           "  --upper KHZ      highest frequency listed, 1 to 999999 kHz, or none (default)\n"
-           "  --format FORMAT  report (default): the report as plain text\n"
-           "                   csv: the CSV file the window saves\n"
-           "                   json: the calculation as one JSON object\n"
-           "                   svg: a spectrum plot of the window\n"
-           "  --output FILE    write FILE, all or nothing, instead of standard output\n"
-           "  --help           show this help\n"
-           "  --version        show the version\n"
+           "With more than two carriers or any protected channel it makes a site study:\n"
+           "the harmonics of every carrier and the products of every pair, each checked\n"
+           "against the protected channels with a guard band.\n"
            "\n"
-           "Options go before or after F1 F2, as --opt VALUE or --opt=VALUE; '--' ends them.\n"
+           "  F1 F2 ...            carrier frequencies in kHz, whole numbers 1 to 30000\n"
+           "  --carriers LIST      more carriers; at least two and at most 1000 in all, all different\n"
+           "  --protect LIST       protected channels, kHz 0 to 999999\n"
+           "  --protect-file FILE  protected channels from FILE: LIST items, one or more a line,\n"
+           "                       separated by commas or blanks; '#' starts a comment\n"
+           "  --guard KHZ          a product within KHZ of a protected channel hits it,\n"
+           "                       0 to 1000 (default 0: exact hits only)\n"
+           "  --order N            harmonic order, 2 to 7 (default 3)\n"
+           "  --lower KHZ          lowest frequency listed, 1 to 999999 kHz, or none (default)\n"
+           "  --upper KHZ          highest frequency listed, 1 to 999999 kHz, or none (default)\n"
+           "  --format FORMAT      report (default): the report as plain text\n"
+           "                       csv: the CSV file the window saves, or the study's rows\n"
+           "                       json: the calculation or the study as one JSON object\n"
+           "                       svg: a spectrum plot of the range, or of the study's band\n"
+           "  --output FILE        write FILE, all or nothing, instead of standard output\n"
+           "  --help               show this help\n"
+           "  --version            show the version\n"
+           "\n"
+           "LIST: comma-separated items, each KHZ or FROM-TO/STEP (every STEP kHz from FROM\n"
+           "to TO, both included). --carriers and --protect may be given more than once.\n"
+           "Options go before or after the carriers, as --opt VALUE or --opt=VALUE; '--'\n"
+           "ends them.\n"
            "Exit status: 0 done, 1 the output could not be written, 2 bad arguments.\n"
            "\n"
-           "Example:\n"
+           "Examples:\n"
            "  tavrix-cli --order 2 --format csv 1000 1500\n"
-           "  tavrix-cli --lower 530 --upper 1700 --format svg --output plot.svg 1000 1500\n";
+           "  tavrix-cli --lower 530 --upper 1700 --format svg --output plot.svg 1000 1500\n"
+           "  tavrix-cli --order 3 --lower 530 --upper 1700 --protect 600,1010-1030/10 --guard 5 \\\n"
+           "             --carriers 890,1140,1270,1480\n";
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-// The command line of tavrix-cli: options and the two carriers, read and
-// checked with the same rules as the window's request, before anything runs.
+// The command line of tavrix-cli: options and the carriers, read and checked
+// with the same rules as the window's request, before anything runs. Two
+// carriers and nothing protected is the window's calculation; more carriers
+// or any protected channel make a site study.
 
 #include "calc/calculation_request.h"
 
@@ -13,10 +15,14 @@ enum class OutputFormat { Report, Csv, Json, Svg };
 
 // One calculation as the command line asks for it.
 struct CliRequest {
-    int f1 = 0;    // kHz, as given; ComputeProducts picks the higher one as a
-    int f2 = 0;    // kHz
+    int f1 = 0;    // kHz, the first carrier as given; ComputeProducts picks the higher one as a
+    int f2 = 0;    // kHz, the second carrier
     int order = 3; // 2..MaxOrder
     LimitRange range;
+    bool study = false;            // more than two carriers, or channels protected
+    std::vector<int> carriers;     // kHz, ascending, all different (f1 and f2 among them)
+    std::vector<int> protectedKHz; // kHz, ascending, duplicates merged
+    int guard = 0;                 // kHz
     OutputFormat format = OutputFormat::Report;
     std::string outputPath; // empty: standard output
 };
@@ -37,7 +43,9 @@ public:
 
 // Reads the arguments after the program name. Options may come before or
 // after the carriers, as "--opt value" or "--opt=value"; "--" ends them.
-// --help and --version win as soon as they are met. Throws CliUsageError.
+// --carriers and --protect may be repeated and add up. --help and --version
+// win as soon as they are met. Throws CliUsageError; reads the files that
+// --protect-file names.
 CliCommand ParseCommandLine(const std::vector<std::string>& args);
 
 // The --help text, ending with a line break.

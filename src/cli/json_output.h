@@ -2,7 +2,7 @@
 
 // The calculation as one JSON object, for scripts: the request, the rows of
 // the CSV file split into harmonics and products, the sorted list inside the
-// window and the report's styled lines.
+// range and the report's styled lines.
 
 #include "calc/product_tables.h"
 

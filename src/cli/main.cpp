@@ -9,6 +9,8 @@
 #include "json_output.h"
 #include "report/csv_writer.h"
 #include "report/report_lines.h"
+#include "study/site_study.h"
+#include "study_output.h"
 #include "svg_plot.h"
 
 #include <cerrno>
@@ -32,8 +34,32 @@ std::string ReportText(const ProductTables& tables, int order, const LimitRange&
     return text;
 }
 
+std::string RenderStudy(const CliRequest& request)
+{
+    StudyRequest study;
+    study.carriers = request.carriers;
+    study.protectedKHz = request.protectedKHz;
+    study.order = request.order;
+    study.range = request.range;
+    study.guard = request.guard;
+    switch (request.format) {
+    case OutputFormat::Csv:
+        return StudyCsv(study, ComputeStudy(study));
+    case OutputFormat::Json:
+        return StudyJson(study, ComputeStudy(study));
+    case OutputFormat::Svg:
+        return StudySvg(study);
+    case OutputFormat::Report:
+        break;
+    }
+    return StudyReport(study, ComputeStudy(study));
+}
+
 std::string Render(const CliRequest& request)
 {
+    if (request.study)
+        return RenderStudy(request);
+
     // ProductTables holds a few hundred strings; kept off the stack.
     const auto tables = std::make_unique<ProductTables>();
     ComputeProducts(*tables, request.f1, request.f2, request.order);

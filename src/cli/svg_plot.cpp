@@ -1,14 +1,12 @@
 #include "svg_plot.h"
 
 #include "base/sysutils/sysutils.h"
-#include "window_rows.h"
-
-#include <QByteArray>
-#include <QString>
-#include <QXmlStreamWriter>
+#include "report/range_rows.h"
+#include "xml_writer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -45,9 +43,12 @@ const char* Colour(RowKind kind)
     return "#d62728";
 }
 
-QString Num(double value)
+// Coordinates and sizes with one decimal, which is finer than a pixel.
+std::string Num(double value)
 {
-    return QString::number(value, 'f', 1);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
 }
 
 // No font metrics without a GUI; these are rounded-up advance widths of the
@@ -88,41 +89,39 @@ struct Box {
 struct Group {
     int kHz = 0;
     double x = 0;
-    double top = 0;                     // y of the tallest stem's top
-    int level = 0;                      // lowest order among the rows
-    std::vector<const WindowRow*> rows; // tallest first
+    double top = 0;                    // y of the tallest stem's top
+    int level = 0;                     // lowest order among the rows
+    std::vector<const RangeRow*> rows; // tallest first
 };
 
 // Thin layer over the XML writer so that each shape is one readable call.
 class SvgWriter {
 public:
-    explicit SvgWriter(QByteArray* out) : xml_(out) { xml_.setAutoFormatting(true); }
+    XmlWriter& xml() { return xml_; }
 
-    QXmlStreamWriter& xml() { return xml_; }
-
-    void Element(const char* name, std::initializer_list<std::pair<const char*, QString>> attributes,
-                 const QString& text = {})
+    void Element(const char* name, std::initializer_list<std::pair<const char*, std::string>> attributes,
+                 const std::string& text = {})
     {
-        xml_.writeStartElement(name);
+        xml_.Start(name);
         for (const auto& [key, value] : attributes)
-            xml_.writeAttribute(key, value);
-        if (!text.isEmpty())
-            xml_.writeCharacters(text);
-        xml_.writeEndElement();
+            xml_.Attribute(key, value);
+        if (!text.empty())
+            xml_.Text(text);
+        xml_.End();
     }
 
     void Line(double x1, double y1, double x2, double y2, const char* colour, double width, const char* dash = "")
     {
-        xml_.writeStartElement("line");
-        xml_.writeAttribute("x1", Num(x1));
-        xml_.writeAttribute("y1", Num(y1));
-        xml_.writeAttribute("x2", Num(x2));
-        xml_.writeAttribute("y2", Num(y2));
-        xml_.writeAttribute("stroke", colour);
-        xml_.writeAttribute("stroke-width", Num(width));
+        xml_.Start("line");
+        xml_.Attribute("x1", Num(x1));
+        xml_.Attribute("y1", Num(y1));
+        xml_.Attribute("x2", Num(x2));
+        xml_.Attribute("y2", Num(y2));
+        xml_.Attribute("stroke", colour);
+        xml_.Attribute("stroke-width", Num(width));
         if (*dash != '\0')
-            xml_.writeAttribute("stroke-dasharray", dash);
-        xml_.writeEndElement();
+            xml_.Attribute("stroke-dasharray", dash);
+        xml_.End();
     }
 
     // anchor: "start", "middle" or "end"
@@ -136,7 +135,7 @@ public:
                  {"text-anchor", anchor},
                  {"fill", colour},
                  {"font-weight", weight}},
-                QString::fromStdString(text));
+                text);
     }
 
     // Circle for products; triangle and diamond tell the two carriers' harmonics apart.
@@ -158,10 +157,10 @@ public:
     }
 
 private:
-    QXmlStreamWriter xml_;
+    XmlWriter xml_;
 };
 
-// The frequency axis: the window, or the span of the entries where a limit is
+// The frequency axis: the range, or the span of the entries where a limit is
 // "none", with a little room at both ends so edge stems clear the frame.
 struct Axis {
     double from = 0; // kHz at PlotLeft
@@ -170,7 +169,7 @@ struct Axis {
     double X(double kHz) const { return PlotLeft + (kHz - from) / (to - from) * (PlotRight - PlotLeft); }
 };
 
-Axis MakeAxis(const std::vector<WindowRow>& rows, const LimitRange& range)
+Axis MakeAxis(const std::vector<RangeRow>& rows, const LimitRange& range)
 {
     double lo = range.Lower;
     double hi = range.Upper;
@@ -179,7 +178,7 @@ Axis MakeAxis(const std::vector<WindowRow>& rows, const LimitRange& range)
         if (!rows.empty())
             hi = std::max_element(rows.begin(), rows.end(), [](auto& p, auto& q) { return p.kHz < q.kHz; })->kHz;
     }
-    // A window of a few kHz still gets a readable 10 kHz wide axis.
+    // A range of a few kHz still gets a readable 10 kHz wide axis.
     if (hi - lo < 10) {
         lo = std::max(0.0, (lo + hi) / 2 - 5);
         hi = lo + 10;
@@ -199,7 +198,7 @@ double TickStep(const Axis& axis)
     return std::max(1.0, 10 * power);
 }
 
-std::string WindowText(const LimitRange& range)
+std::string RangeText(const LimitRange& range)
 {
     const bool noLower = range.Lower == 0;
     const bool noUpper = range.Upper == NoUpperLimit;
@@ -213,7 +212,7 @@ std::string WindowText(const LimitRange& range)
 }
 
 // A harmonic's order is m (or n), a product's m + n.
-int Level(const WindowRow& row)
+int Level(const RangeRow& row)
 {
     return row.m + row.n;
 }
@@ -225,17 +224,17 @@ double StemTop(int level, int levels)
     return BaseY - (BaseY - PlotTop) * (levels + 1 - level) / levels;
 }
 
-std::vector<Group> MakeGroups(const std::vector<WindowRow>& rows, const Axis& axis, int levels)
+std::vector<Group> MakeGroups(const std::vector<RangeRow>& rows, const Axis& axis, int levels)
 {
-    std::vector<const WindowRow*> byFrequency;
-    for (const WindowRow& row : rows)
+    std::vector<const RangeRow*> byFrequency;
+    for (const RangeRow& row : rows)
         byFrequency.push_back(&row);
-    std::stable_sort(byFrequency.begin(), byFrequency.end(), [](const WindowRow* p, const WindowRow* q) {
+    std::stable_sort(byFrequency.begin(), byFrequency.end(), [](const RangeRow* p, const RangeRow* q) {
         return p->kHz < q->kHz || (p->kHz == q->kHz && Level(*p) < Level(*q));
     });
 
     std::vector<Group> groups;
-    for (const WindowRow* row : byFrequency) {
+    for (const RangeRow* row : byFrequency) {
         if (groups.empty() || groups.back().kHz != row->kHz) {
             Group group;
             group.kHz = row->kHz;
@@ -283,13 +282,13 @@ std::vector<Label> PlaceLabels(const std::vector<Group>& groups)
 
     for (const Group* group : queue) {
         Label full;
-        for (const WindowRow* row : group->rows)
+        for (const RangeRow* row : group->rows)
             full.lines.emplace_back(row->label, Colour(row->kind));
         full.lines.emplace_back(IntToStr(group->kHz), TextColour);
 
         Label shortened;
         shortened.shortened = true;
-        const WindowRow& first = *group->rows.front();
+        const RangeRow& first = *group->rows.front();
         const std::size_t others = group->rows.size() - 1;
         shortened.lines.emplace_back(first.label + (others > 0 ? " (+" + std::to_string(others) + ")" : ""),
                                      Colour(first.kind));
@@ -362,35 +361,33 @@ void WriteLegend(SvgWriter& svg)
 
 std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& range)
 {
-    const std::vector<WindowRow> rows = WindowRows(t, order, range);
+    const std::vector<RangeRow> rows = RangeRows(t, order, range);
     const Axis axis = MakeAxis(rows, range);
     const int levels = 2 * order; // product orders run from 2 to 2N, harmonics from 1 to N
     const std::vector<Group> groups = MakeGroups(rows, axis, levels);
 
-    QByteArray bytes;
-    SvgWriter svg(&bytes);
-    QXmlStreamWriter& xml = svg.xml();
-    xml.writeStartDocument();
-    xml.writeStartElement("svg");
-    xml.writeDefaultNamespace("http://www.w3.org/2000/svg");
-    xml.writeAttribute("width", Num(Width));
-    xml.writeAttribute("height", Num(Height));
-    xml.writeAttribute("viewBox", "0 0 " + Num(Width) + " " + Num(Height));
-    xml.writeAttribute("font-family", Font);
+    SvgWriter svg;
+    XmlWriter& xml = svg.xml();
+    xml.Start("svg");
+    xml.Attribute("xmlns", "http://www.w3.org/2000/svg");
+    xml.Attribute("width", Num(Width));
+    xml.Attribute("height", Num(Height));
+    xml.Attribute("viewBox", "0 0 " + Num(Width) + " " + Num(Height));
+    xml.Attribute("font-family", Font);
 
     const std::string title =
         "Harmonics and products of " + IntToStr(t.HarmA[0]) + " kHz (a) and " + IntToStr(t.HarmB[0]) + " kHz (b)";
     const std::size_t products =
-        std::count_if(rows.begin(), rows.end(), [](const WindowRow& row) { return !row.IsHarmonic(); });
-    const std::string subtitle = "Order " + IntToStr(order) + ", " + WindowText(range) + ": " +
+        std::count_if(rows.begin(), rows.end(), [](const RangeRow& row) { return !row.IsHarmonic(); });
+    const std::string subtitle = "Order " + IntToStr(order) + ", " + RangeText(range) + ": " +
                                  Counted(products, "product") + ", " + Counted(rows.size() - products, "harmonic");
-    svg.Element("title", {}, QString::fromStdString(title + ", order " + IntToStr(order) + ", " + WindowText(range)));
+    svg.Element("title", {}, title + ", order " + IntToStr(order) + ", " + RangeText(range));
     svg.Element("rect", {{"width", Num(Width)}, {"height", Num(Height)}, {"fill", "#ffffff"}});
     svg.Text(Width / 2, 36, title, 20, "middle", "#111111", "bold");
     svg.Text(Width / 2, 60, subtitle, 14, "middle");
     WriteLegend(svg);
 
-    // Outside the window where a limit cuts the axis: shaded.
+    // Outside the range where a limit cuts the axis: shaded.
     const auto shade = [&](double fromX, double toX) {
         if (toX > fromX)
             svg.Element("rect", {{"x", Num(fromX)},
@@ -445,11 +442,11 @@ std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& ran
     // Stems, tallest first at each frequency so a shorter one stays visible on
     // top of it; the markers go over all stems.
     for (const Group& group : groups)
-        for (const WindowRow* row : group.rows)
+        for (const RangeRow* row : group.rows)
             svg.Line(group.x, BaseY, group.x, StemTop(Level(*row), levels), Colour(row->kind),
                      row->IsHarmonic() ? 2.5 : 1.5);
     for (const Group& group : groups)
-        for (const WindowRow* row : group.rows)
+        for (const RangeRow* row : group.rows)
             svg.Marker(row->kind, group.x, StemTop(Level(*row), levels));
 
     const std::vector<Label> labels = PlaceLabels(groups);
@@ -469,7 +466,5 @@ std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& ran
     if (!note.empty())
         svg.Text(PlotLeft, Height - 12, note, 11, "start", "#777777");
 
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return bytes.toStdString();
+    return xml.Finish();
 }

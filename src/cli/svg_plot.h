@@ -1,6 +1,6 @@
 #pragma once
 
-// A spectrum plot of one calculation as an SVG image: the frequency window on
+// A spectrum plot of one calculation as an SVG image: the frequency range on
 // a kHz axis, one stem per harmonic and product, its height showing its order.
 
 #include "calc/product_tables.h"

@@ -2,7 +2,7 @@
 
 // The CSV file of a calculation: "Description,Frequency", then the harmonics
 // of a, the harmonics of b and, per harmonic of b, each sum and difference,
-// every row inside the frequency window. ASCII, CR LF after every line.
+// every row inside the frequency range. ASCII, CR LF after every line.
 
 #include "base/sysutils/file_save.h"
 #include "calc/product_tables.h"

@@ -68,7 +68,7 @@ void AddProductRows(ReportWriter& out, const std::array<int, MaxOrder * MaxOrder
     for (int n = 1; n <= order; ++n) {
         std::string line;
         for (int m = 1; m <= order; ++m) {
-            const int idx = (m - 1) + order * (n - 1);
+            const int idx = ProductIndex(m, n, order);
             if (range.Contains(values[idx]))
                 line += Entry(names[idx], values[idx]);
         }

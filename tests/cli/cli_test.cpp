@@ -3,72 +3,21 @@
 
 #include "report/csv_writer.h"
 #include "report/report_lines.h"
+#include "run_cli.h"
 #include "test_files.h"
-
-#include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QXmlStreamReader>
+#include "xml_texts.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-    int status = -1; // exit status; -1 when the program did not exit normally
-    std::string out;
-    std::string err;
-};
-
-// Runs tavrix-cli with its output streams caught in files. stdoutPath, when
-// given, receives standard output instead (e.g. /dev/full).
-Result RunCli(const std::vector<std::string>& args, const std::string& stdoutPath = {})
-{
-    const TempDir dir("tavrix-cli");
-    const std::string outPath = stdoutPath.empty() ? (dir / "stdout").string() : stdoutPath;
-    const std::string errPath = dir / "stderr";
-
-    std::vector<char*> argv{const_cast<char*>(TAVRIX_CLI_PATH)};
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, TAVRIX_CLI_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-
-    Result result;
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid) {
-        ADD_FAILURE() << "could not run " << TAVRIX_CLI_PATH;
-        return result;
-    }
-    if (WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    if (stdoutPath.empty())
-        result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
-    return result;
-}
 
 const std::string OrderTwoCsv = "Description,Frequency\r\n"
                                 "1a,1500\r\n2a,3000\r\n1b,1000\r\n2b,2000\r\n"
@@ -94,21 +43,20 @@ std::string CoreCsv(int f1, int f2, int order, const LimitRange& range)
     return CsvText(t, order, range);
 }
 
-QJsonObject ParseJson(const std::string& text)
+nlohmann::json ParseJson(const std::string& text)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-    EXPECT_TRUE(doc.isObject());
-    return doc.object();
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    EXPECT_FALSE(doc.is_discarded()) << text;
+    EXPECT_TRUE(doc.is_object());
+    return doc;
 }
 
 // "label,kHz" lines, as in the CSV file, from a list of {"label", "kHz"}.
-std::vector<std::string> Rows(const QJsonArray& entries)
+std::vector<std::string> Rows(const nlohmann::json& entries)
 {
     std::vector<std::string> rows;
-    for (const QJsonValue& entry : entries)
-        rows.push_back(entry["label"].toString().toStdString() + "," + std::to_string(entry["kHz"].toInt(-1)));
+    for (const nlohmann::json& entry : entries)
+        rows.push_back(entry.at("label").get<std::string>() + "," + std::to_string(entry.at("kHz").get<int>()));
     return rows;
 }
 
@@ -171,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         CoreCase{"CsvAfterDoubleDash", {"--format", "csv", "--", "1000", "1500"}, true, 3, {}},
         CoreCase{
             "CsvUpperOnlyLeadingZeros", {"1000", "1500", "--upper", "01700", "--format", "csv"}, true, 3, {0, 1700}},
-        CoreCase{"CsvEmptyWindow",
+        CoreCase{"CsvEmptyRange",
                  {"1000", "1500", "--lower", "5600", "--upper", "5900", "--format", "csv"},
                  true,
                  3,
@@ -192,33 +140,32 @@ TEST(CliOutput, JsonOrderTwoHoldsRequestRowsSortedListAndReport)
 {
     const Result r = RunCli({"1000", "1500", "--order", "2", "--format", "json"});
     ASSERT_EQ(r.status, 0);
-    const QJsonObject json = ParseJson(r.out);
-    EXPECT_EQ(json["a"].toInt(), 1500);
-    EXPECT_EQ(json["b"].toInt(), 1000);
-    EXPECT_EQ(json["order"].toInt(), 2);
-    EXPECT_EQ(json["lower"].toInt(-1), 0);
-    EXPECT_EQ(json["upper"].toInt(), 1000000);
+    const nlohmann::json json = ParseJson(r.out);
+    EXPECT_EQ(json.value("a", -1), 1500);
+    EXPECT_EQ(json.value("b", -1), 1000);
+    EXPECT_EQ(json.value("order", -1), 2);
+    EXPECT_EQ(json.value("lower", -1), 0);
+    EXPECT_EQ(json.value("upper", -1), 1000000);
 
-    EXPECT_EQ(Rows(json["harmonics"].toArray()),
-              (std::vector<std::string>{"1a,1500", "2a,3000", "1b,1000", "2b,2000"}));
-    const QJsonArray sorted = json["sorted"].toArray();
-    ASSERT_EQ(sorted.size(), 8);
-    EXPECT_EQ(sorted[0]["label"].toString(), "1a - 1b");
-    EXPECT_EQ(sorted[0]["kHz"].toInt(), 500);
-    EXPECT_EQ(sorted[7]["label"].toString(), "2a + 2b");
+    EXPECT_EQ(Rows(json.at("harmonics")), (std::vector<std::string>{"1a,1500", "2a,3000", "1b,1000", "2b,2000"}));
+    const nlohmann::json& sorted = json.at("sorted");
+    ASSERT_EQ(sorted.size(), 8u);
+    EXPECT_EQ(sorted[0].at("label"), "1a - 1b");
+    EXPECT_EQ(sorted[0].at("kHz"), 500);
+    EXPECT_EQ(sorted[7].at("label"), "2a + 2b");
 
-    const QJsonArray report = json["report"].toArray();
-    ASSERT_EQ(report.size(), 23);
-    EXPECT_EQ(report[0]["text"].toString(), "Harmonic and Product Report");
-    EXPECT_EQ(report[0]["size"].toInt(), 20);
-    EXPECT_EQ(report[0]["align"].toString(), "center");
-    EXPECT_EQ(report[6]["text"].toString(), "1b = 1000\t2b = 2000\t");
-    EXPECT_EQ(report[6]["size"].toInt(), 16);
-    EXPECT_EQ(report[6]["align"].toString(), "left");
-    EXPECT_EQ(report[11]["size"].toInt(), 12);
+    const nlohmann::json& report = json.at("report");
+    ASSERT_EQ(report.size(), 23u);
+    EXPECT_EQ(report[0].at("text"), "Harmonic and Product Report");
+    EXPECT_EQ(report[0].at("size"), 20);
+    EXPECT_EQ(report[0].at("align"), "center");
+    EXPECT_EQ(report[6].at("text"), "1b = 1000\t2b = 2000\t");
+    EXPECT_EQ(report[6].at("size"), 16);
+    EXPECT_EQ(report[6].at("align"), "left");
+    EXPECT_EQ(report[11].at("size"), 12);
 }
 
-// Harmonics then products are the CSV file's rows, in its order, inside the window.
+// Harmonics then products are the CSV file's rows, in its order, inside the range.
 TEST(CliOutput, JsonRowsAreTheCsvRowsOfTheSameRequest)
 {
     const std::vector<std::string> request{"1000", "1500", "--order", "3", "--lower", "2000", "--upper", "4500"};
@@ -227,14 +174,14 @@ TEST(CliOutput, JsonRowsAreTheCsvRowsOfTheSameRequest)
     std::vector<std::string> csvArgs = request;
     csvArgs.insert(csvArgs.end(), {"--format", "csv"});
 
-    const QJsonObject json = ParseJson(RunCli(jsonArgs).out);
-    std::vector<std::string> rows = Rows(json["harmonics"].toArray());
+    const nlohmann::json json = ParseJson(RunCli(jsonArgs).out);
+    std::vector<std::string> rows = Rows(json.at("harmonics"));
     EXPECT_EQ(rows, (std::vector<std::string>{"2a,3000", "3a,4500", "2b,2000", "3b,3000"}));
-    const std::vector<std::string> products = Rows(json["products"].toArray());
+    const std::vector<std::string> products = Rows(json.at("products"));
     rows.insert(rows.end(), products.begin(), products.end());
     EXPECT_EQ(rows, CsvRows(RunCli(csvArgs).out));
-    EXPECT_EQ(json["lower"].toInt(), 2000);
-    EXPECT_EQ(json["upper"].toInt(), 4500);
+    EXPECT_EQ(json.value("lower", -1), 2000);
+    EXPECT_EQ(json.value("upper", -1), 4500);
 }
 
 // Each plot is well-formed XML whose title names both carriers, and labels
@@ -255,26 +202,14 @@ TEST_P(CliSvg, WellFormedWithTitleAndLabels)
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
 
-    QXmlStreamReader xml(QByteArray::fromStdString(r.out));
-    std::string title;
-    std::vector<std::string> texts;
-    bool root = true;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (root) {
-            EXPECT_EQ(xml.name().toString(), "svg");
-            EXPECT_EQ(xml.namespaceUri().toString(), "http://www.w3.org/2000/svg");
-            root = false;
-        } else if (xml.name() == QLatin1String("title")) {
-            title = xml.readElementText().toStdString();
-        } else if (xml.name() == QLatin1String("text")) {
-            texts.push_back(xml.readElementText().toStdString());
-        }
-    }
-    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    const XmlTexts xml = ReadXmlTexts(r.out);
+    EXPECT_TRUE(xml.wellFormed) << xml.error;
+    EXPECT_EQ(xml.root, "http://www.w3.org/2000/svg svg");
+    ASSERT_EQ(xml.titles.size(), 1u);
+    const std::string& title = xml.titles.front();
     EXPECT_NE(title.find("1500 kHz"), std::string::npos) << title;
     EXPECT_NE(title.find("1000 kHz"), std::string::npos) << title;
+    const std::vector<std::string>& texts = xml.texts;
     for (const std::string& text : GetParam().texts)
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
 }
@@ -286,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                             {"1a", "2a", "1b", "2b", "1a + 1b", "2a + 1b", "1a + 2b", "2a + 2b", "1a - 1b", "1a - 2b",
                              "2a - 1b", "2a - 2b", "500", "5000"}},
                     SvgCase{"OrderSevenNoLimits", {"1000", "1500", "--order", "7"}, {"1b", "1000"}},
-                    SvgCase{"NarrowWindow", {"1000", "1500", "--lower", "2000", "--upper", "2000"}, {"2000"}},
-                    SvgCase{"EmptyWindow",
+                    SvgCase{"NarrowRange", {"1000", "1500", "--lower", "2000", "--upper", "2000"}, {"2000"}},
+                    SvgCase{"EmptyRange",
                             {"1000", "1500", "--lower", "5600", "--upper", "5900"},
                             {"No harmonics or products in this window"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -325,16 +260,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{
             "UnknownOption",
             {"--bogus=1", "1000", "1500"},
-            "'--bogus': unknown option; allowed: --order, --lower, --upper, --format, --output, --help, --version"},
+            "'--bogus': unknown option; allowed: --order, --lower, --upper, --carriers, --protect, --protect-file, "
+            "--guard, --format, --output, --help, --version"},
         ErrorCase{"MissingValueAtEnd", {"1000", "1500", "--order"}, "--order: missing value; allowed: 2 to 7"},
         ErrorCase{"MissingValueBeforeOption",
                   {"--lower", "--upper", "700", "1000", "1500"},
                   "--lower: missing value" + LimitRangeText},
         ErrorCase{
             "EmptyValue", {"--format=", "1000", "1500"}, "--format: missing value; allowed: report, csv, json, svg"},
-        ErrorCase{"ExtraArgument",
-                  {"1000", "1500", "700"},
-                  "'700': unexpected extra argument; allowed: two carrier frequencies F1 F2"},
         ErrorCase{"MissingCarrier", {"1000"}, "F2: missing carrier frequency" + CarrierRange},
         ErrorCase{"NoArguments", {}, "F1: missing carrier frequency" + CarrierRange},
         ErrorCase{"NotANumber", {"12a", "1500"}, "F1: '12a' is not a whole number" + CarrierRange},
@@ -366,7 +299,10 @@ TEST(CliInfo, HelpAndVersionOnStandardOutput)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: tavrix-cli [--order N]", 0), 0u);
-    EXPECT_NE(help.out.find("Example:\n  tavrix-cli "), std::string::npos);
+    EXPECT_NE(help.out.find("Examples:\n  tavrix-cli "), std::string::npos);
+    for (const char* option :
+         {"--carriers LIST", "--protect LIST", "--protect-file FILE", "--guard KHZ", " --carriers 890,"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
     const Result version = RunCli({"1000", "--version"});
     EXPECT_EQ(version.status, 0);

@@ -1,8 +1,9 @@
 #pragma once
 
-// The entries of one calculation inside its frequency window, as the rows of
+// The entries of one calculation inside its frequency range, as the rows of
 // the CSV file: harmonics of a, harmonics of b, then per harmonic of b each
-// sum and its difference. The JSON output and the spectrum plot read these.
+// sum and its difference. The CSV file, the JSON output and the spectrum plot
+// are all built from this one walk.
 
 #include "calc/product_tables.h"
 
@@ -11,7 +12,7 @@
 
 enum class RowKind { HarmonicA, HarmonicB, Sum, Difference };
 
-struct WindowRow {
+struct RangeRow {
     std::string label; // as in the CSV file, e.g. "2a", "1a + 2b"
     int kHz = 0;
     RowKind kind = RowKind::Sum;
@@ -22,5 +23,5 @@ struct WindowRow {
 };
 
 // Rows of tables filled by ComputeProducts for this order, in CSV file order,
-// each kept when the window Contains its frequency, exactly as CsvText does.
-std::vector<WindowRow> WindowRows(const ProductTables& tables, int order, const LimitRange& range);
+// each kept when the range Contains its frequency.
+std::vector<RangeRow> RangeRows(const ProductTables& tables, int order, const LimitRange& range);

@@ -1,10 +1,10 @@
-#include "window_rows.h"
+#include "range_rows.h"
 
 #include "base/sysutils/sysutils.h"
 
-std::vector<WindowRow> WindowRows(const ProductTables& t, int order, const LimitRange& range)
+std::vector<RangeRow> RangeRows(const ProductTables& t, int order, const LimitRange& range)
 {
-    std::vector<WindowRow> rows;
+    std::vector<RangeRow> rows;
     const auto add = [&](const std::string& label, int kHz, RowKind kind, int m, int n) {
         if (range.Contains(kHz))
             rows.push_back({label, kHz, kind, m, n});
@@ -17,7 +17,7 @@ std::vector<WindowRow> WindowRows(const ProductTables& t, int order, const Limit
         add(IntToStr(n) + "b", t.HarmB[n - 1], RowKind::HarmonicB, 0, n);
     for (int n = 1; n <= order; ++n) {
         for (int m = 1; m <= order; ++m) {
-            const int idx = (m - 1) + order * (n - 1);
+            const int idx = ProductIndex(m, n, order);
             add(t.SumNames[idx], t.Sums[idx], RowKind::Sum, m, n);
             add(t.DiffNames[idx], t.Diffs[idx], RowKind::Difference, m, n);
         }
