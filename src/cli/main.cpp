@@ -14,8 +14,8 @@
 #include "svg_plot.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -82,7 +82,7 @@ bool WriteStdout(const std::string& bytes)
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
     if (std::fflush(stdout) == 0 && written)
         return true;
-    std::fprintf(stderr, "tavrix-cli: standard output: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "tavrix-cli: standard output: %s\n", ErrorText(errno).c_str());
     return false;
 }
 
@@ -102,6 +102,9 @@ int Run(const CliRequest& request)
 
 int main(int argc, char* argv[])
 {
+    // Past a file-size limit a write to standard output then fails with EFBIG
+    // and is reported like a full disk, instead of the signal ending the run.
+    std::signal(SIGXFSZ, SIG_IGN);
     CliCommand command;
     try {
         command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

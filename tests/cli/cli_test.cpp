@@ -11,9 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -342,6 +344,20 @@ TEST(CliFiles, UnwritableTargetsFailWithStatusOne)
     EXPECT_FALSE(fs::exists(dir / "missing"));
     EXPECT_EQ(ReadFile(readOnly), "keep me");
     EXPECT_EQ(fs::status(readOnly).permissions(), fs::perms::owner_read);
+}
+
+// A file-size limit on a redirected standard output (ulimit -f) is a failed
+// write reported like a full disk, not a run ended by SIGXFSZ.
+TEST(CliFiles, FileSizeLimitOnStandardOutputIsAFailedWrite)
+{
+    const TempDir dir("tavrix-cli-fsize");
+    const std::string command = "ulimit -f 1; exec '" + std::string(TAVRIX_CLI_PATH) +
+                                "' --order 7 --format csv 1000 1500 >'" + (dir / "out.csv").string() + "' 2>'" +
+                                (dir / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadFile(dir / "err"), "tavrix-cli: standard output: File too large\n");
 }
 
 TEST(CliFiles, FullStandardOutputIsAFailedWrite)
