@@ -17,6 +17,7 @@ std::vector<ReportLine> Report(int f1, int f2, int order, LimitRange range)
 std::vector<std::string> Texts(const std::vector<ReportLine>& lines)
 {
     std::vector<std::string> out;
+    out.reserve(lines.size());
     for (const ReportLine& line : lines)
         out.push_back(line.text);
     return out;

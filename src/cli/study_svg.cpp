@@ -270,7 +270,9 @@ std::string StudySvg(const StudyRequest& request)
 
     // Frequency axis with about ten ticks.
     const double step = NiceStep((axis.to - axis.from) / 10);
-    for (double kHz = std::ceil(std::max(axis.from, 0.0) / step) * step; kHz <= axis.to; kHz += step) {
+    const double firstTick = std::ceil(std::max(axis.from, 0.0) / step) * step;
+    for (int tick = 0; firstTick + tick * step <= axis.to; ++tick) {
+        const double kHz = firstTick + tick * step;
         const double x = axis.X(kHz);
         svg.Line(x, BaseY, x, BaseY + 6, TextColour, 1);
         svg.Text(x, BaseY + 20, std::to_string(static_cast<int>(kHz)), 12, "middle");
@@ -296,7 +298,8 @@ std::string StudySvg(const StudyRequest& request)
         const int most = *std::max_element(all.begin(), all.end());
         const double countStep = NiceStep(most / 5.0);
         const double scale = (BaseY - PlotTop) / (std::ceil(most / countStep) * countStep);
-        for (double value = 0; value * scale <= BaseY - PlotTop + 0.5; value += countStep) {
+        for (int tick = 0; tick * countStep * scale <= BaseY - PlotTop + 0.5; ++tick) {
+            const double value = tick * countStep;
             const double y = BaseY - value * scale;
             svg.Line(PlotLeft, y, PlotRight, y, "#e4e4e4", 1);
             svg.Text(PlotLeft - 8, y + 4, std::to_string(static_cast<int>(value)), 11, "end");

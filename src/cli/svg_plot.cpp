@@ -227,6 +227,7 @@ double StemTop(int level, int levels)
 std::vector<Group> MakeGroups(const std::vector<RangeRow>& rows, const Axis& axis, int levels)
 {
     std::vector<const RangeRow*> byFrequency;
+    byFrequency.reserve(rows.size());
     for (const RangeRow& row : rows)
         byFrequency.push_back(&row);
     std::stable_sort(byFrequency.begin(), byFrequency.end(), [](const RangeRow* p, const RangeRow* q) {
@@ -262,6 +263,7 @@ struct Label {
 std::vector<Label> PlaceLabels(const std::vector<Group>& groups)
 {
     std::vector<const Group*> queue;
+    queue.reserve(groups.size());
     for (const Group& group : groups)
         queue.push_back(&group);
     std::stable_sort(queue.begin(), queue.end(), [](const Group* p, const Group* q) { return p->level < q->level; });
@@ -416,7 +418,9 @@ std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& ran
 
     // Frequency axis with ticks and labels in kHz.
     const double step = TickStep(axis);
-    for (double kHz = std::ceil(std::max(axis.from, 0.0) / step) * step; kHz <= axis.to; kHz += step) {
+    const double firstTick = std::ceil(std::max(axis.from, 0.0) / step) * step;
+    for (int tick = 0; firstTick + tick * step <= axis.to; ++tick) {
+        const double kHz = firstTick + tick * step;
         const double x = axis.X(kHz);
         svg.Line(x, PlotTop, x, BaseY, "#f0f0f0", 1);
         svg.Line(x, BaseY, x, BaseY + 6, TextColour, 1);

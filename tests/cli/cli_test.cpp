@@ -47,7 +47,7 @@ std::string CoreCsv(int f1, int f2, int order, const LimitRange& range)
 
 nlohmann::json ParseJson(const std::string& text)
 {
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     EXPECT_FALSE(doc.is_discarded()) << text;
     EXPECT_TRUE(doc.is_object());
     return doc;

@@ -58,6 +58,8 @@ public:
         else
             unsetenv(name_);
     }
+    SavedEnv(const SavedEnv&) = delete;
+    SavedEnv& operator=(const SavedEnv&) = delete;
 
 private:
     const char* name_;

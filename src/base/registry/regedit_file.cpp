@@ -8,7 +8,7 @@ namespace {
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view Utf16LeByteOrderMark = "\xFF\xFE";
 // No key line gives this name: it has a line break.
-const std::string UnknownKey = "\n";
+constexpr std::string_view UnknownKey = "\n";
 
 // ASCII only: the C library's classification follows the locale.
 char AsciiLower(char c)
@@ -282,7 +282,7 @@ std::optional<RegeditFile> RegeditFile::Parse(std::string_view bytes)
             // unknown, so that its values are never taken for another key's.
             entry.kind = Kind::Section;
             const bool whole = line.size() >= 3 && line.back() == ']';
-            entry.name = whole ? std::string(line.substr(1, line.size() - 2)) : UnknownKey;
+            entry.name = whole ? std::string(line.substr(1, line.size() - 2)) : std::string(UnknownKey);
             inSection = true;
         } else if (inSection && !line.empty() && (line.front() == '"' || line.front() == '@')) {
             std::optional<std::string> name;
