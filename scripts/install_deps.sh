@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
   libgtest-dev libbenchmark-dev
   fonts-liberation
-  xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils librsvg2-bin
+  xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils librsvg2-bin libx11-dev
 )
 
 missing=()

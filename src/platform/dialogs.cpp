@@ -1,10 +1,70 @@
 #include "dialogs.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPrintDialog>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace {
+
+// Gives icons and type names by a file's name alone. Qt's own provider reads
+// a file whose name does not tell its type, and such a read blocks the
+// program at a named pipe or in /proc.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    NameOnlyIconProvider() { setOptions(DontUseCustomDirectoryIcons); }
+
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return icon(info.isRoot() ? Drive : Folder);
+        return icon(File);
+    }
+
+    QString type(const QFileInfo& info) const override
+    {
+        // Folders, links and special files are named without a read.
+        if (!info.isFile())
+            return QFileIconProvider::type(info);
+        const QMimeType mime = types_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeDatabase types_;
+};
+
+// Qt's save dialog takes a name in a folder that does not exist; ours says
+// so and stays open.
+class SaveFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QFileInfo file(files.first());
+            if (!file.isDir() && !QFileInfo(file.absolutePath()).isDir()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("The folder \"%1\" does not exist.\nCheck the name and try again.")
+                                         .arg(QDir::toNativeSeparators(file.absolutePath())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 // "desc|pattern|desc|pattern" becomes Qt's "desc (pattern);;desc (pattern)".
 QString QtFilter(const std::string& filter)
@@ -19,6 +79,51 @@ QString QtFilter(const std::string& filter)
     return out.join(";;");
 }
 
+// Adjusts Qt's print dialog each time it is shown: the whole document is
+// always printed, so the page range fields go, and a PDF file the user chose
+// last time is chosen again (Qt preselects a printer queue when there is one).
+class PrintDialogSetup : public QObject {
+public:
+    PrintDialogSetup(QPrintDialog* dialog, const QPrinter* printer) : dialog_(dialog), printer_(printer) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == dialog_ && event->type() == QEvent::Show) {
+            HidePageRange();
+            ChooseLastFile();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void HidePageRange() const
+    {
+        for (const char* name : {"gbPrintRange", "printRange", "from", "to", "pagesRadioButton", "pagesLineEdit",
+                                 "printCurrentPage", "printSelection"})
+            for (QWidget* control : dialog_->findChildren<QWidget*>(name))
+                control->hide();
+    }
+
+    void ChooseLastFile() const
+    {
+        if (printer_->outputFormat() != QPrinter::PdfFormat || printer_->outputFileName().isEmpty())
+            return;
+        auto* destinations = dialog_->findChild<QComboBox*>("printers");
+        auto* fileName = dialog_->findChild<QLineEdit*>("filename");
+        if (destinations == nullptr || fileName == nullptr)
+            return;
+        const int pdf = destinations->findText(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
+        if (pdf < 0)
+            return;
+        const QString file = printer_->outputFileName();
+        destinations->setCurrentIndex(pdf);
+        fileName->setText(file);
+    }
+
+    QPrintDialog* dialog_;
+    const QPrinter* printer_;
+};
+
 } // namespace
 
 TSaveDialog::TSaveDialog(QWidget* owner) : owner_(owner) {}
@@ -26,10 +131,18 @@ TSaveDialog::TSaveDialog(QWidget* owner) : owner_(owner) {}
 bool TSaveDialog::Execute()
 {
     // Qt's own dialog behaves the same on every desktop, which the user's
-    // expectations and our tests both rely on.
-    QFileDialog dialog(owner_, QString::fromStdString(Title));
+    // expectations and our tests both rely on. It lists the folder it starts
+    // in while it is made, before our icon provider can be set: it is made
+    // in an empty folder of its own and then turns to the real one.
+    NameOnlyIconProvider icons;
+    const QTemporaryDir empty;
+    SaveFileDialog dialog(owner_, QString::fromStdString(Title), empty.isValid() ? empty.path() : QDir::rootPath());
     dialog.setObjectName("SaveDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    dialog.setIconProvider(&icons);
+    dialog.setDirectory(QDir::currentPath());
+    dialog.setHistory({});
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QtFilter(Filter));
@@ -60,5 +173,9 @@ bool TPrintDialog::Execute()
     // a system with no printer installed has nothing to choose, and on
     // accepting it drops a file destination the printer already had.
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
+    // Qt fills in the dialog when it is shown; then the last destination is
+    // chosen again and the page range is taken away.
+    PrintDialogSetup setup(&dialog, printer_.get());
+    dialog.installEventFilter(&setup);
     return dialog.exec() == QDialog::Accepted;
 }
