@@ -139,7 +139,8 @@ void GoWithEqualCarriers(const std::vector<std::function<void(QWidget*)>>& steps
 // /proc takes no new file, so saving there brings up FileError.
 void SaveWhereNoFileCanBeMade(const std::vector<std::function<void(QWidget*)>>& steps)
 {
-    WindowManagerTest::Calculate();
+    if (!Report->isVisible())
+        WindowManagerTest::Calculate();
     std::vector<std::function<void(QWidget*)>> all = {
         [](QWidget* modal) { WindowManagerTest::TypeName(modal, "/proc/tavrix-test.csv"); }};
     all.insert(all.end(), steps.begin(), steps.end());
@@ -155,6 +156,27 @@ INSTANTIATE_TEST_SUITE_P(
                     MinimiseCase{"FileError", SaveWhereNoFileCanBeMade, []() -> TForm* { return FileError; },
                                  []() -> TForm* { return Report; }}),
     [](const testing::TestParamInfo<MinimiseCase>& info) { return std::string(info.param.name); });
+
+// After FileError the report window, where Save was chosen, is active
+// again, every time, though the main window was active just before.
+TEST_F(WindowManagerTest, FileErrorReturnsToTheReportWindow)
+{
+    StartProgram();
+    Calculate();
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        Velkor->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Velkor));
+        Report->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Report));
+        SaveWhereNoFileCanBeMade({[](QWidget* modal) {
+            ASSERT_EQ(modal, FileError);
+            QTest::keyClick(FileError->BitBtn1, Qt::Key_Return);
+        }});
+        // Not only through FileError, which is transient for the report.
+        QTRY_VERIFY2_WITH_TIMEOUT(QApplication::activeWindow() == Report,
+                                  ("attempt " + std::to_string(attempt)).c_str(), 3000);
+    }
+}
 
 // --------------------------------------------------------- close requests
 
