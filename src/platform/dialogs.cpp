@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
@@ -79,6 +81,23 @@ QString QtFilter(const std::string& filter)
     return out.join(";;");
 }
 
+// A file dialog of Qt's own, with the icon provider above. The dialog
+// lists the folder it starts in while it is made, before a provider can be
+// set, so it is made in an empty folder (EmptyFolder) and then turns to folder.
+void TurnToFolder(QFileDialog& dialog, QAbstractFileIconProvider* icons, const QString& folder)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    dialog.setIconProvider(icons);
+    dialog.setDirectory(folder);
+    dialog.setHistory({});
+}
+
+QString EmptyFolder(const QTemporaryDir& empty)
+{
+    return empty.isValid() ? empty.path() : QDir::rootPath();
+}
+
 // Adjusts Qt's print dialog each time it is shown: the whole document is
 // always printed, so the page range fields go, and a PDF file the user chose
 // last time is chosen again (Qt preselects a printer queue when there is one).
@@ -91,6 +110,8 @@ public:
         if (watched == dialog_ && event->type() == QEvent::Show) {
             HidePageRange();
             ChooseLastFile();
+            if (!filesQuiet_)
+                ListFilesQuietly();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -120,8 +141,41 @@ private:
         fileName->setText(file);
     }
 
+    // The output file's name completion and its "..." button list folders;
+    // neither may read the files in them.
+    void ListFilesQuietly()
+    {
+        filesQuiet_ = true;
+        for (QFileSystemModel* model : dialog_->findChildren<QFileSystemModel*>())
+            model->setIconProvider(&icons_);
+        if (auto* browse = dialog_->findChild<QAbstractButton*>("fileBrowser")) {
+            QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
+            connect(browse, &QAbstractButton::clicked, this, [this] { BrowseForFile(); });
+        }
+    }
+
+    void BrowseForFile()
+    {
+        auto* fileName = dialog_->findChild<QLineEdit*>("filename");
+        if (fileName == nullptr)
+            return;
+        const QTemporaryDir empty;
+        QFileDialog files(dialog_, QCoreApplication::translate("QPrintDialog", "Print To File ..."),
+                          EmptyFolder(empty));
+        files.setObjectName("PrintFileDialog");
+        TurnToFolder(files, &icons_, QDir::currentPath());
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        files.setOption(QFileDialog::DontConfirmOverwrite); // the print dialog asks itself
+        if (!fileName->text().isEmpty())
+            files.selectFile(fileName->text());
+        if (files.exec() == QDialog::Accepted && !files.selectedFiles().isEmpty())
+            fileName->setText(QDir::toNativeSeparators(files.selectedFiles().first()));
+    }
+
     QPrintDialog* dialog_;
     const QPrinter* printer_;
+    NameOnlyIconProvider icons_;
+    bool filesQuiet_ = false;
 };
 
 } // namespace
@@ -131,18 +185,12 @@ TSaveDialog::TSaveDialog(QWidget* owner) : owner_(owner) {}
 bool TSaveDialog::Execute()
 {
     // Qt's own dialog behaves the same on every desktop, which the user's
-    // expectations and our tests both rely on. It lists the folder it starts
-    // in while it is made, before our icon provider can be set: it is made
-    // in an empty folder of its own and then turns to the real one.
+    // expectations and our tests both rely on.
     NameOnlyIconProvider icons;
     const QTemporaryDir empty;
-    SaveFileDialog dialog(owner_, QString::fromStdString(Title), empty.isValid() ? empty.path() : QDir::rootPath());
+    SaveFileDialog dialog(owner_, QString::fromStdString(Title), EmptyFolder(empty));
     dialog.setObjectName("SaveDialog");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
-    dialog.setIconProvider(&icons);
-    dialog.setDirectory(QDir::currentPath());
-    dialog.setHistory({});
+    TurnToFolder(dialog, &icons, QDir::currentPath());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QtFilter(Filter));

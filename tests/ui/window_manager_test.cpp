@@ -6,6 +6,7 @@
 #include "test_files.h"
 #include "window_fixture.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -330,66 +331,121 @@ TEST_F(WindowManagerTest, SaveDialogRefusesAMissingFolder)
     EXPECT_FALSE(fs::exists(file.parent_path()));
 }
 
+// A folder with files a listing must not open: a plain file whose name does
+// not tell its type, and a named pipe. The pipe is held open for reading and
+// writing, with data waiting, so that a read of it would return instead of
+// hanging the test; it would still be seen.
+class WatchedFolder {
+public:
+    explicit WatchedFolder(const fs::path& folder) : folder_(folder)
+    {
+        fs::create_directory(folder);
+        WriteFile(folder / "notes", "plain text without an extension\n");
+        WriteFile(folder / "report.csv", "Description,Frequency\r\n");
+        EXPECT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+        pipe_ = open((folder / "pipe").c_str(), O_RDWR | O_NONBLOCK);
+        EXPECT_GE(pipe_, 0);
+        const std::string waiting(20000, 'x');
+        EXPECT_EQ(write(pipe_, waiting.data(), waiting.size()), static_cast<ssize_t>(waiting.size()));
+        watch_ = inotify_init1(IN_NONBLOCK);
+        EXPECT_GE(watch_, 0);
+        EXPECT_GE(inotify_add_watch(watch_, folder.c_str(), IN_OPEN | IN_ACCESS), 0);
+    }
+    ~WatchedFolder()
+    {
+        close(watch_);
+        close(pipe_);
+    }
+    WatchedFolder(const WatchedFolder&) = delete;
+    WatchedFolder& operator=(const WatchedFolder&) = delete;
+
+    QString Path() const { return QString::fromStdString(folder_.string()); }
+
+    // Shows the folder in a file dialog that is up, until its types and
+    // icons are gathered, and closes the dialog.
+    void ListIn(QFileDialog* dialog) const
+    {
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        bool loaded = false;
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog,
+                         [&](const QString& path) { loaded |= path == Path(); });
+        dialog->setNameFilter("*"); // every file is listed, not only *.csv
+        dialog->setDirectory(Path());
+        QTRY_VERIFY_WITH_TIMEOUT(loaded, 5000);
+        // Types and icons are gathered behind the listing.
+        const QModelIndex parent = model->index(Path());
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            model->data(model->index(row, 0, parent), Qt::DecorationRole);
+            model->data(model->index(row, 2, parent), Qt::DisplayRole);
+        }
+        QTest::qWait(1000);
+        // The pipe is gathered too, but a file dialog does not list it.
+        EXPECT_EQ(model->rowCount(parent), 2);
+        dialog->reject();
+    }
+
+    // The names of the files in the folder that were opened or read.
+    std::set<std::string> Opened() const
+    {
+        std::set<std::string> opened;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(watch_, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && !(event->mask & IN_ISDIR))
+                    opened.insert(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        return opened;
+    }
+
+private:
+    fs::path folder_;
+    int pipe_ = -1;
+    int watch_ = -1;
+};
+
 // Listing a folder opens none of its files: a named pipe there would block,
 // and so would some files in /proc.
 TEST_F(WindowManagerTest, SaveDialogListsAFolderWithoutOpeningItsFiles)
 {
     StartProgram();
     Calculate();
-    const fs::path folder = Files() / "listed";
-    fs::create_directory(folder);
-    WriteFile(folder / "notes", "plain text without an extension\n");
-    WriteFile(folder / "report.csv", "Description,Frequency\r\n");
-    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
-    // Held open for reading and writing, with data waiting, so that a read
-    // of the pipe would return instead of hanging the test; it is still seen.
-    const int pipe = open((folder / "pipe").c_str(), O_RDWR | O_NONBLOCK);
-    ASSERT_GE(pipe, 0);
-    const std::string waiting(20000, 'x');
-    ASSERT_EQ(write(pipe, waiting.data(), waiting.size()), static_cast<ssize_t>(waiting.size()));
+    const WatchedFolder folder(Files() / "listed");
 
-    const int watch = inotify_init1(IN_NONBLOCK);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_OPEN | IN_ACCESS), 0);
-
-    const std::size_t steps =
-        WhileModals([] { Report->Save->trigger(); }, {[&](QWidget* modal) {
-                        auto* dialog = qobject_cast<QFileDialog*>(modal);
-                        ASSERT_NE(dialog, nullptr);
-                        auto* model = dialog->findChild<QFileSystemModel*>();
-                        ASSERT_NE(model, nullptr);
-                        bool loaded = false;
-                        QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, [&](const QString& path) {
-                            loaded |= path == QString::fromStdString(folder.string());
-                        });
-                        dialog->setNameFilter("*"); // every file is listed, not only *.csv
-                        dialog->setDirectory(QString::fromStdString(folder.string()));
-                        QTRY_VERIFY_WITH_TIMEOUT(loaded, 5000);
-                        // Types and icons are gathered behind the listing.
-                        const QModelIndex parent = model->index(QString::fromStdString(folder.string()));
-                        for (int row = 0; row < model->rowCount(parent); ++row) {
-                            model->data(model->index(row, 0, parent), Qt::DecorationRole);
-                            model->data(model->index(row, 2, parent), Qt::DisplayRole);
-                        }
-                        QTest::qWait(1000);
-                        // The pipe is gathered too, but a save dialog does not list it.
-                        EXPECT_EQ(model->rowCount(parent), 2);
-                        dialog->reject();
-                    }});
+    const std::size_t steps = WhileModals([] { Report->Save->trigger(); }, {[&](QWidget* modal) {
+                                              auto* dialog = qobject_cast<QFileDialog*>(modal);
+                                              ASSERT_NE(dialog, nullptr);
+                                              folder.ListIn(dialog);
+                                          }});
     EXPECT_EQ(steps, 1u);
+    EXPECT_TRUE(folder.Opened().empty()) << "opened: " << testing::PrintToString(folder.Opened());
+}
 
-    std::set<std::string> opened;
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
-        for (char* at = buffer; at < buffer + n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(at);
-            if (event->len > 0 && !(event->mask & IN_ISDIR))
-                opened.insert(event->name);
-            at += sizeof(inotify_event) + event->len;
-        }
-    close(watch);
-    close(pipe);
-    EXPECT_TRUE(opened.empty()) << "opened: " << testing::PrintToString(opened);
+// The same for the file dialog behind the print dialog's "..." button.
+TEST_F(WindowManagerTest, PrintFileDialogListsAFolderWithoutOpeningItsFiles)
+{
+    StartProgram();
+    Calculate();
+    const WatchedFolder folder(Files() / "listed");
+
+    const std::size_t steps = WhileModals([] { Report->Print1->trigger(); }, {[&folder](QWidget* modal) {
+                                              auto* browse = modal->findChild<QAbstractButton*>("fileBrowser");
+                                              ASSERT_NE(browse, nullptr);
+                                              ASSERT_TRUE(browse->isEnabled());
+                                              const bool browsed = WhileModal([browse] { browse->click(); },
+                                                                              [&folder](QWidget* files) {
+                                                                                  auto* dialog =
+                                                                                      qobject_cast<QFileDialog*>(files);
+                                                                                  ASSERT_NE(dialog, nullptr);
+                                                                                  folder.ListIn(dialog);
+                                                                              });
+                                              EXPECT_TRUE(browsed);
+                                              qobject_cast<QDialog*>(modal)->reject();
+                                          }});
+    EXPECT_EQ(steps, 1u);
+    EXPECT_TRUE(folder.Opened().empty()) << "opened: " << testing::PrintToString(folder.Opened());
 }
 
 } // namespace
