@@ -233,9 +233,9 @@ int TForm::ShowModal(QWidget* owner)
     if (isVisible())
         hide();
     setWindowModality(Qt::ApplicationModal);
-    if (popupMode_ == pmAuto && previous != nullptr && previous->windowHandle() != nullptr) {
+    if (popupMode_ == pmAuto) {
         winId(); // the window handle the owner is noted on
-        windowHandle()->setTransientParent(previous->windowHandle());
+        windowHandle()->setTransientParent(previous != nullptr ? previous->windowHandle() : nullptr);
     }
     QEventLoop loop;
     modalLoop_ = &loop;

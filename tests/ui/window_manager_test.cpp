@@ -110,13 +110,13 @@ TEST_P(MinimiseNoticeTest, OnlySorryEndsTheNotice)
     }});
     endedBeforeSorry = !sorryPressed;
     // Whatever happened, let the timers run out before the test goes on.
-    QTRY_VERIFY_WITH_TIMEOUT(sorryPressed, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sorryPressed; }, 3000));
 
     EXPECT_FALSE(endedBeforeSorry) << "the modal show ended before \"Sorry!\"";
     EXPECT_FALSE(notice->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "a closed notice still blocks the other windows";
-    EXPECT_TRUE(QTest::qWaitForWindowActive(c.owner()));
+    EXPECT_TRUE(WaitUntilActive(c.owner()));
 
     // The main window takes a click again.
     ASSERT_FALSE(Velkor->FIM21->isChecked());
@@ -166,16 +166,15 @@ TEST_F(WindowManagerTest, FileErrorReturnsToTheReportWindow)
     Calculate();
     for (int attempt = 1; attempt <= 5; ++attempt) {
         Velkor->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Velkor));
+        ASSERT_TRUE(WaitUntilActive(Velkor));
         Report->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Report));
+        ASSERT_TRUE(WaitUntilActive(Report));
         SaveWhereNoFileCanBeMade({[](QWidget* modal) {
             ASSERT_EQ(modal, FileError);
             QTest::keyClick(FileError->BitBtn1, Qt::Key_Return);
         }});
         // Not only through FileError, which is transient for the report.
-        QTRY_VERIFY2_WITH_TIMEOUT(QApplication::activeWindow() == Report,
-                                  ("attempt " + std::to_string(attempt)).c_str(), 3000);
+        EXPECT_TRUE(WaitUntilActive(Report)) << "attempt " << attempt;
     }
 }
 
@@ -372,7 +371,7 @@ public:
                          [&](const QString& path) { loaded |= path == Path(); });
         dialog->setNameFilter("*"); // every file is listed, not only *.csv
         dialog->setDirectory(Path());
-        QTRY_VERIFY_WITH_TIMEOUT(loaded, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 5000));
         // Types and icons are gathered behind the listing.
         const QModelIndex parent = model->index(Path());
         for (int row = 0; row < model->rowCount(parent); ++row) {

@@ -81,7 +81,7 @@ void ExpectNotice(const NoticeParts& notice, const std::string& caption, const s
     EXPECT_EQ(notice.line1->text().toStdString(), line1);
     EXPECT_EQ(notice.line2->text().toStdString(), line2);
     EXPECT_EQ(notice.sorry->text().toStdString(), "Sorry!");
-    EXPECT_TRUE(QTest::qWaitForWindowActive(notice.form));
+    EXPECT_TRUE(WindowsTest::WaitUntilActive(notice.form));
     EXPECT_EQ(QApplication::focusWidget(), notice.sorry);
 }
 
@@ -410,7 +410,7 @@ TEST_P(NoticeCloseWindowsTest, NoticeCloses)
     const bool shown = WhileModal([] { Click(Velkor->Submit); },
                                   [](QWidget* modal) {
                                       ASSERT_EQ(modal, Warning1);
-                                      ASSERT_TRUE(QTest::qWaitForWindowActive(Warning1));
+                                      ASSERT_TRUE(WaitUntilActive(Warning1));
                                       GetParam().close();
                                       EXPECT_FALSE(Warning1->isVisible());
                                   });
