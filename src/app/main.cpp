@@ -4,9 +4,14 @@
 #include "startup.h"
 #include "ui/program_windows.h"
 
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +35,42 @@ bool DisplayAvailable()
     return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY");
 }
 
+// Qt's messages while the application object connects to the display. When
+// the display cannot be reached, Qt prints several lines and aborts; we say it
+// in one line and end with status 1 instead. Messages of a start that goes
+// well are passed on once it is done.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file, function, category;
+    int line;
+    QString text;
+};
+QtMessageHandler qtHandler = nullptr;
+std::vector<HeldMessage> heldMessages;
+
+void HoldStartMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        heldMessages.push_back({type, context.file, context.function, context.category, context.line, message});
+        return;
+    }
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "tavrix: cannot connect to the display \"%s\"; is the display server running?\n",
+                 display != nullptr ? display : "");
+    std::_Exit(1);
+}
+
+void PassHeldMessages()
+{
+    qInstallMessageHandler(qtHandler);
+    for (const HeldMessage& held : heldMessages) {
+        const QMessageLogContext context(held.file.constData(), held.line, held.function.constData(),
+                                         held.category.constData());
+        qtHandler(held.type, context, held.text);
+    }
+    heldMessages.clear();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -42,6 +83,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    qtHandler = qInstallMessageHandler(HoldStartMessages);
     TApplication app(argc, argv);
+    PassHeldMessages();
     return RunProgram(CreateWindows);
 }

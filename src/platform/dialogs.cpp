@@ -1,10 +1,72 @@
 #include "dialogs.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPrintDialog>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace {
+
+// Gives icons and type names by a file's name alone. Qt's own provider reads
+// a file whose name does not tell its type, and such a read blocks the
+// program at a named pipe or in /proc.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    NameOnlyIconProvider() { setOptions(DontUseCustomDirectoryIcons); }
+
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return icon(info.isRoot() ? Drive : Folder);
+        return icon(File);
+    }
+
+    QString type(const QFileInfo& info) const override
+    {
+        // Folders, links and special files are named without a read.
+        if (!info.isFile())
+            return QFileIconProvider::type(info);
+        const QMimeType mime = types_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeDatabase types_;
+};
+
+// Qt's save dialog takes a name in a folder that does not exist; ours says
+// so and stays open.
+class SaveFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QFileInfo file(files.first());
+            if (!file.isDir() && !QFileInfo(file.absolutePath()).isDir()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("The folder \"%1\" does not exist.\nCheck the name and try again.")
+                                         .arg(QDir::toNativeSeparators(file.absolutePath())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 // "desc|pattern|desc|pattern" becomes Qt's "desc (pattern);;desc (pattern)".
 QString QtFilter(const std::string& filter)
@@ -19,6 +81,103 @@ QString QtFilter(const std::string& filter)
     return out.join(";;");
 }
 
+// A file dialog of Qt's own, with the icon provider above. The dialog
+// lists the folder it starts in while it is made, before a provider can be
+// set, so it is made in an empty folder (EmptyFolder) and then turns to folder.
+void TurnToFolder(QFileDialog& dialog, QAbstractFileIconProvider* icons, const QString& folder)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    dialog.setIconProvider(icons);
+    dialog.setDirectory(folder);
+    dialog.setHistory({});
+}
+
+QString EmptyFolder(const QTemporaryDir& empty)
+{
+    return empty.isValid() ? empty.path() : QDir::rootPath();
+}
+
+// Adjusts Qt's print dialog each time it is shown: the whole document is
+// always printed, so the page range fields go, and a PDF file the user chose
+// last time is chosen again (Qt preselects a printer queue when there is one).
+class PrintDialogSetup : public QObject {
+public:
+    PrintDialogSetup(QPrintDialog* dialog, const QPrinter* printer) : dialog_(dialog), printer_(printer) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == dialog_ && event->type() == QEvent::Show) {
+            HidePageRange();
+            ChooseLastFile();
+            if (!filesQuiet_)
+                ListFilesQuietly();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void HidePageRange() const
+    {
+        for (const char* name : {"gbPrintRange", "printRange", "from", "to", "pagesRadioButton", "pagesLineEdit",
+                                 "printCurrentPage", "printSelection"})
+            for (QWidget* control : dialog_->findChildren<QWidget*>(name))
+                control->hide();
+    }
+
+    void ChooseLastFile() const
+    {
+        if (printer_->outputFormat() != QPrinter::PdfFormat || printer_->outputFileName().isEmpty())
+            return;
+        auto* destinations = dialog_->findChild<QComboBox*>("printers");
+        auto* fileName = dialog_->findChild<QLineEdit*>("filename");
+        if (destinations == nullptr || fileName == nullptr)
+            return;
+        const int pdf = destinations->findText(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
+        if (pdf < 0)
+            return;
+        const QString file = printer_->outputFileName();
+        destinations->setCurrentIndex(pdf);
+        fileName->setText(file);
+    }
+
+    // The output file's name completion and its "..." button list folders;
+    // neither may read the files in them.
+    void ListFilesQuietly()
+    {
+        filesQuiet_ = true;
+        for (QFileSystemModel* model : dialog_->findChildren<QFileSystemModel*>())
+            model->setIconProvider(&icons_);
+        if (auto* browse = dialog_->findChild<QAbstractButton*>("fileBrowser")) {
+            QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
+            connect(browse, &QAbstractButton::clicked, this, [this] { BrowseForFile(); });
+        }
+    }
+
+    void BrowseForFile()
+    {
+        auto* fileName = dialog_->findChild<QLineEdit*>("filename");
+        if (fileName == nullptr)
+            return;
+        const QTemporaryDir empty;
+        QFileDialog files(dialog_, QCoreApplication::translate("QPrintDialog", "Print To File ..."),
+                          EmptyFolder(empty));
+        files.setObjectName("PrintFileDialog");
+        TurnToFolder(files, &icons_, QDir::currentPath());
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        files.setOption(QFileDialog::DontConfirmOverwrite); // the print dialog asks itself
+        if (!fileName->text().isEmpty())
+            files.selectFile(fileName->text());
+        if (files.exec() == QDialog::Accepted && !files.selectedFiles().isEmpty())
+            fileName->setText(QDir::toNativeSeparators(files.selectedFiles().first()));
+    }
+
+    QPrintDialog* dialog_;
+    const QPrinter* printer_;
+    NameOnlyIconProvider icons_;
+    bool filesQuiet_ = false;
+};
+
 } // namespace
 
 TSaveDialog::TSaveDialog(QWidget* owner) : owner_(owner) {}
@@ -27,9 +186,11 @@ bool TSaveDialog::Execute()
 {
     // Qt's own dialog behaves the same on every desktop, which the user's
     // expectations and our tests both rely on.
-    QFileDialog dialog(owner_, QString::fromStdString(Title));
+    NameOnlyIconProvider icons;
+    const QTemporaryDir empty;
+    SaveFileDialog dialog(owner_, QString::fromStdString(Title), EmptyFolder(empty));
     dialog.setObjectName("SaveDialog");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TurnToFolder(dialog, &icons, QDir::currentPath());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QtFilter(Filter));
@@ -60,5 +221,9 @@ bool TPrintDialog::Execute()
     // a system with no printer installed has nothing to choose, and on
     // accepting it drops a file destination the printer already had.
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
+    // Qt fills in the dialog when it is shown; then the last destination is
+    // chosen again and the page range is taken away.
+    PrintDialogSetup setup(&dialog, printer_.get());
+    dialog.installEventFilter(&setup);
     return dialog.exec() == QDialog::Accepted;
 }

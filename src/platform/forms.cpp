@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdint>
@@ -80,7 +81,11 @@ void TForm::SetCaption(const std::string& caption)
 void TForm::SetBorder(TFormBorderStyle style, int icons)
 {
     borderStyle_ = style;
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    borderIcons_ = icons;
+    // An owned window is a dialog to the window manager: only then does it
+    // note the owner, keep the window above it and leave it off the taskbar.
+    Qt::WindowFlags flags =
+        (popupMode_ == pmAuto ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (icons & biSystemMenu)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (icons & biMinimize)
@@ -90,6 +95,21 @@ void TForm::SetBorder(TFormBorderStyle style, int icons)
     if (style == bsDialog)
         flags |= Qt::MSWindowsFixedSizeDialogHint;
     setWindowFlags(flags);
+}
+
+void TForm::SetPopupMode(TPopupMode mode)
+{
+    popupMode_ = mode;
+    SetBorder(borderStyle_, borderIcons_);
+}
+
+void TForm::SetDefaultButton(QPushButton* button)
+{
+    if (defaultButton_ != nullptr)
+        defaultButton_->setDefault(false);
+    defaultButton_ = button;
+    if (button != nullptr)
+        button->setDefault(true);
 }
 
 void TForm::SetFont(const std::string& family, int pixelHeight)
@@ -199,8 +219,11 @@ void TForm::setVisible(bool visible)
         }
         shownBefore_ = true;
         QWidget::setVisible(true);
-        if (activeControl_ != nullptr && focusWidget() == nullptr)
+        if (activeControl_ != nullptr && focusWidget() == nullptr) {
             activeControl_->setFocus();
+            // Drawn with its focus frame from the start, as after a Tab.
+            setAttribute(Qt::WA_KeyboardFocusChange);
+        }
         return;
     }
     QWidget::setVisible(visible);
@@ -220,6 +243,13 @@ void TForm::Close()
 
 void TForm::closeEvent(QCloseEvent* event)
 {
+    // A hidden window is closed already. Two close requests can arrive in
+    // one go (a double click on the close box while the program is busy);
+    // the second must not run the close handler again.
+    if (!isVisible()) {
+        event->accept();
+        return;
+    }
     TCloseAction action = caHide;
     if (OnClose)
         Application->Guard([&] { OnClose(this, action); });
@@ -232,26 +262,44 @@ void TForm::closeEvent(QCloseEvent* event)
         Application->Terminate();
 }
 
-int TForm::ShowModal()
+int TForm::ShowModal(QWidget* owner)
 {
-    QPointer<QWidget> previous = QApplication::activeWindow();
+    QPointer<QWidget> previous = owner != nullptr ? owner->window() : QApplication::activeWindow();
+    if (previous == this)
+        previous = nullptr;
+    // Qt takes a window's modality into its list of blocking windows only
+    // when the window is shown or hidden: change it only while hidden.
+    if (isVisible())
+        hide();
     setWindowModality(Qt::ApplicationModal);
+    if (popupMode_ == pmAuto) {
+        winId(); // the window handle the owner is noted on
+        windowHandle()->setTransientParent(previous != nullptr ? previous->windowHandle() : nullptr);
+    }
     QEventLoop loop;
     modalLoop_ = &loop;
     Show();
     if (isVisible())
         loop.exec();
     modalLoop_ = nullptr;
+    // The loop also ends when the application quits.
+    if (isVisible())
+        hide();
     setWindowModality(Qt::NonModal);
-    if (previous != nullptr && previous->isVisible())
+    if (previous != nullptr && previous->isVisible()) {
+        previous->raise();
         previous->activateWindow();
+        // Its focused control shows that it has the focus again.
+        previous->setAttribute(Qt::WA_KeyboardFocusChange);
+    }
     return mrCancel;
 }
 
 void TForm::hideEvent(QHideEvent* event)
 {
-    // Any close request hides the window, and that ends a modal show.
-    if (modalLoop_ != nullptr)
+    // Closing hides the window, and that ends a modal show. Minimising also
+    // sends a hide event, a spontaneous one, and must not end it.
+    if (modalLoop_ != nullptr && !event->spontaneous())
         modalLoop_->quit();
     QWidget::hideEvent(event);
 }

@@ -33,6 +33,11 @@ enum TPosition {
 
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
+enum TPopupMode {
+    pmNone, // a window of its own, with its own taskbar entry
+    pmAuto, // owned by the window it is shown from: kept above it, no taskbar entry
+};
+
 class TForm : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +54,7 @@ public:
     void SetFont(const std::string& family, int pixelHeight);
 
     void SetPosition(TPosition position) { position_ = position; }
+    void SetPopupMode(TPopupMode mode);
 
     // Outer bounds: Left and Top place the frame, Width and Height include it.
     int Left() const;
@@ -62,15 +68,19 @@ public:
     void SetClientSize(int width, int height);
 
     // Pressed by Enter wherever the focus is, unless a button has the focus.
-    void SetDefaultButton(QPushButton* button) { defaultButton_ = button; }
+    // It is drawn as the default button.
+    void SetDefaultButton(QPushButton* button);
     // Receives the focus when the window is first activated.
     void SetActiveControl(QWidget* control) { activeControl_ = control; }
 
     void Show();
     void Close();
-    // Shows the window modally and waits until it is closed. The result is
-    // always mrCancel: no control of ours sets another.
-    int ShowModal();
+    // Shows the window modally and waits until it is closed; minimising and
+    // restoring it in between changes nothing. owner is the window it is
+    // raised from (the active window when none is given): the window stays
+    // above it, and it is active again afterwards. The result is always
+    // mrCancel: no control of ours sets another.
+    int ShowModal(QWidget* owner = nullptr);
 
     TNotifyEvent OnShow;
     TCloseEvent OnClose;
@@ -87,6 +97,8 @@ private:
     void ApplyPendingOuterSize();
 
     TFormBorderStyle borderStyle_ = bsSizeable;
+    int borderIcons_ = 0;
+    TPopupMode popupMode_ = pmNone;
     TPosition position_ = poDesigned;
     bool shownBefore_ = false;
     QEventLoop* modalLoop_ = nullptr; // set while ShowModal waits

@@ -23,6 +23,8 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent), Lines(this)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::ClickFocus); // not a tab stop; the user may still select
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Read-only: a blinking text cursor would suggest the text can be typed into.
+    setCursorWidth(0);
 }
 
 void TRichEdit::TLines::Clear()
@@ -86,15 +88,20 @@ void TRichEdit::Print(const std::string& title, QPrinter& printer) const
     std::unique_ptr<QTextDocument> copy(document()->clone());
     copy->documentLayout()->setPaintDevice(&printer);
     copy->setDocumentMargin(0);
+    // Lines break at blanks and tabs only, never inside a word; headings
+    // wrap between their words.
     QTextOption option = copy->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::WordWrap);
     copy->setDefaultTextOption(option);
     copy->setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
     // An entry such as "1a - 1b = 530" holds blanks of its own; on paper a
     // line should break between entries, at their tabs, not inside one.
-    // No-break blanks hold it together, and a word joiner keeps the line
-    // from breaking after the minus of a difference.
+    // Entries ("label = value") stand only in lines with "="; there no-break
+    // blanks hold them together, and a word joiner keeps the line from
+    // breaking after the minus of a difference. Headings keep their blanks.
     for (QTextCursor blank = copy->find(" "); !blank.isNull(); blank = copy->find(" ", blank)) {
+        if (!blank.block().text().contains('='))
+            continue;
         const bool afterMinus = blank.selectionStart() > 0 && copy->characterAt(blank.selectionStart() - 1) == '-';
         blank.insertText(afterMinus ? QStringLiteral("\u2060\u00a0") : QStringLiteral("\u00a0"));
     }

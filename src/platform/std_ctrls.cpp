@@ -76,6 +76,11 @@ std::string TComboBox::Text() const
 TRadioButton::TRadioButton(QWidget* parent, const std::string& caption)
     : QRadioButton(QString::fromStdString(caption), parent)
 {
+    // Only the checked button of a group is a tab stop; the arrow keys still
+    // move between the buttons, and a click still checks one.
+    setFocusPolicy(Qt::ClickFocus);
+    connect(this, &QRadioButton::toggled, this,
+            [this](bool checked) { setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus); });
     // pressed comes before the state changes, for the mouse, Space and the
     // arrow keys alike; a click on the already checked button is ignored.
     connect(this, &QRadioButton::pressed, this, [this] { checkedWhenPressed_ = isChecked(); });

@@ -70,6 +70,7 @@ public:
 };
 
 // Raises OnClick only when the user turns it from unchecked to checked.
+// A tab stop only while checked.
 class TRadioButton : public QRadioButton {
     Q_OBJECT
 public:

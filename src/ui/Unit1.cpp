@@ -137,8 +137,10 @@ void TVelkor::FormShow(TObject*)
 
 void TVelkor::FormClose(TObject*, TCloseAction&)
 {
-    // Released when this handler ends, also when a write fails part-way.
-    const std::unique_ptr<TRegistry> settings = std::move(Settings);
+    // Released when this handler ends, also when a write fails part-way. A
+    // show handler that failed before opening it leaves none: open one, so
+    // the values are written all the same.
+    const std::unique_ptr<TRegistry> settings = Settings != nullptr ? std::move(Settings) : OpenSettings();
     WriteMainWindowSettings(*settings, {Left(), Top(), F1->ItemIndex(), F2->ItemIndex(), Order->ItemIndex(),
                                         FreqLower->ItemIndex(), FreqUpper->ItemIndex()});
 }
@@ -153,10 +155,10 @@ void TVelkor::SubmitClick(TObject*)
     const RequestCheck check = CheckRequest(F1->Text(), F2->Text());
     switch (check.outcome) {
     case RequestOutcome::TooFewFrequencies:
-        Warning1->ShowModal();
+        Warning1->ShowModal(this);
         break;
     case RequestOutcome::EqualFrequencies:
-        Warning2->ShowModal();
+        Warning2->ShowModal(this);
         break;
     case RequestOutcome::Calculate:
         Report->BuildReport(check.f1, check.f2);

@@ -61,8 +61,10 @@ void TReport::FormShow(TObject*)
 
 void TReport::FormClose(TObject*, TCloseAction&)
 {
-    // Released when this handler ends, also when a write fails part-way.
-    const std::unique_ptr<TRegistry> settings = std::move(Settings);
+    // Released when this handler ends, also when a write fails part-way. A
+    // show handler that failed before opening it leaves none: open one, so
+    // the values are written all the same.
+    const std::unique_ptr<TRegistry> settings = Settings != nullptr ? std::move(Settings) : OpenSettings();
     WriteReportWindowSettings(*settings, {Left(), Top(), Width(), Height()});
 }
 
@@ -100,7 +102,7 @@ void TReport::ExportCsv(const std::string& fileName)
     ReadOrder(Velkor->Order->Text());
     const LimitRange range = ReadLimitRange(Velkor->FreqLower->Text(), Velkor->FreqUpper->Text());
     if (!WriteCsvFile(fileName, ProductTables, reportOrder_, range).ok)
-        FileError->ShowModal();
+        FileError->ShowModal(this);
 }
 
 void TReport::SaveClick(TObject*)

@@ -9,6 +9,7 @@ TWarning1::TWarning1()
     SetCaption("Warning...");
     SetBorder(bsDialog, 0);
     SetFont("MS Sans Serif", 11);
+    SetPopupMode(pmAuto);
     SetClientSize(227, 97);
     SetPosition(poScreenCenter);
     StaticText1 = AddNoticeLine(this, {"At least two frequencies must be", 16, 8, 195, 20});

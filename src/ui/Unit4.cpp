@@ -9,6 +9,7 @@ TWarning2::TWarning2()
     SetCaption("Warning...");
     SetBorder(bsDialog, 0);
     SetFont("MS Sans Serif", 11);
+    SetPopupMode(pmAuto);
     SetClientSize(227, 97);
     SetPosition(poScreenCenter);
     StaticText1 = AddNoticeLine(this, {"The frequencies musl not be the", 17, 8, 192, 20});

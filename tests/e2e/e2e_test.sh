@@ -6,21 +6,29 @@
 #   close the report -> Exit Program -> restart -> selections, the main
 #   window's place and the report's bounds are back -> Go! -> save again ->
 #   restart once more and end by SIGTERM: the settings stay as they were.
+# And what a window manager does to it:
+#   a notice minimised and restored ends its modal show only by "Sorry!", and
+#   the main window takes input afterwards; notices are transient for the
+#   window they come from; two close requests in one flush close a window
+#   once and its values are stored; after the file-error notice the report
+#   window is active again, every time; an unreachable display gives one
+#   line and status 1.
 #
-# Usage: e2e_test.sh TAVRIX TAVRIX_CLI ARTIFACT_DIR
+# Usage: e2e_test.sh TAVRIX TAVRIX_CLI ARTIFACT_DIR SEND_CLOSE_REQUESTS
 # On failure it says what it was waiting for, leaves a screenshot and the
 # program's output in ARTIFACT_DIR and exits non-zero.
 # TAVRIX_E2E_SHOTS=1 also leaves a screenshot of each step there.
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 TAVRIX TAVRIX_CLI ARTIFACT_DIR" >&2
+if [ $# -ne 4 ]; then
+  echo "usage: $0 TAVRIX TAVRIX_CLI ARTIFACT_DIR SEND_CLOSE_REQUESTS" >&2
   exit 2
 fi
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tavrix=$1
 cli=$2
 artifacts=$3
+send_close_requests=$4
 mkdir -p "$artifacts"
 rm -f "$artifacts"/e2e-*.png "$artifacts"/e2e-tavrix-*.log
 
@@ -91,9 +99,9 @@ trap cleanup EXIT
 trap 'echo "FAIL: interrupted or over the time limit" >&2; exit 130' INT TERM
 
 # Every wait below has its own limit; this one keeps the whole run inside
-# the test's 180 s, so the trap still cleans up before ctest would kill us.
+# the test's 240 s, so the trap still cleans up before ctest would kill us.
 (
-  sleep 150 &
+  sleep 210 &
   sleeper=$!
   trap 'kill $sleeper; exit 0' TERM
   wait $sleeper
@@ -120,6 +128,15 @@ wait_for() {
     sleep 0.1
   done
 }
+
+# --- a display that cannot be reached -------------------------------------------
+
+step="starting tavrix on a display with no server"
+status=0
+DISPLAY=:65000 QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work" "$tavrix" >"$work/no-display.out" 2>"$work/no-display.err" || status=$?
+[ $status -eq 1 ] || fail "on an unreachable display tavrix exited with status $status, expected 1: $(cat "$work/no-display.err")"
+[ "$(wc -l <"$work/no-display.err")" -eq 1 ] || fail "expected one line on stderr, got: $(cat "$work/no-display.err")"
+grep -q 'display ":65000"' "$work/no-display.err" || fail "the message does not name the display: $(cat "$work/no-display.err")"
 
 # --- X server and window manager ---------------------------------------------
 
@@ -274,34 +291,10 @@ expect_exit_0() {
 
 # File/Save in the report window, the file name typed into the dialog.
 save_report_as() {
-  local report=$1 file=$2 dialog="" attempt
-  step="opening File/Save"
-  activate "$report"
-  # The menu pops up asynchronously: "s" goes to it once it is open. If the
-  # menu did not open, or the dialog does not come, close all and try again.
-  for attempt in 1 2 3; do
-    xdotool key --clearmodifiers alt+f
-    if (wait_for "the File menu" 5 has_popup); then
-      xdotool key --clearmodifiers s
-      if (wait_for "\"Save IM Product Data\"" 10 has_window "Save IM Product Data"); then
-        dialog=$(our_windows window "Save IM Product Data" | head -n 1)
-        break
-      fi
-    fi
-    echo "File/Save attempt $attempt did not open the dialog; trying again" >&2
-    xdotool key Escape
-    activate "$report"
-  done
-  [ -n "$dialog" ] || fail "File/Save did not open \"Save IM Product Data\""
-  activate "$dialog"
+  local report=$1 file=$2 dialog
+  dialog=$(open_save_dialog "$report")
   shot "save-dialog-$run"
-  step="typing the file name into the save dialog"
-  # The file-name field has the focus; select what is in it and type over it.
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 20 "$file"
-  sleep 0.3
-  xdotool key Return
-  wait_for "\"Save IM Product Data\" to close" 15 window_hidden "$dialog"
+  type_file_name "$dialog" "$file"
   wait_for "the saved file $file" 15 test -s "$file"
 }
 
@@ -322,6 +315,85 @@ close_report() {
   wait_for "the report window to close" 15 window_hidden "$report"
 }
 
+# The window WM_TRANSIENT_FOR names, as a decimal id; empty when none.
+transient_for() {
+  local hex
+  hex=$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # *\(0x[0-9a-fA-F]*\).*/\1/p')
+  [ -n "$hex" ] && echo $((hex))
+  return 0
+}
+
+expect_transient_for() {
+  local window=$1 owner=$2 name=$3 got
+  got=$(transient_for "$window")
+  [ "$got" = "$owner" ] || fail "$name is transient for \"$got\", expected its window $owner"
+}
+
+# Minimises a notice through the window manager, restores it, and checks it
+# stayed up as the modal window in between.
+minimise_and_restore() {
+  local notice=$1
+  step="minimising window $notice"
+  xdotool windowminimize "$notice"
+  wait_for "window $notice to be minimised" 15 window_hidden "$notice"
+  sleep 0.5
+  kill -0 "$app_pid" 2>/dev/null || fail "tavrix ended after a notice was minimised"
+  step="restoring window $notice"
+  xdotool windowactivate "$notice" 2>/dev/null || true
+  wait_for "window $notice to be restored" 15 window_shown "$notice"
+  activate "$notice"
+}
+
+# Go! with too few carriers: Warning1 comes up over the main window; Return
+# presses its "Sorry!", then the main window is active again.
+warning_and_sorry() {
+  local main=$1 warning
+  activate "$main"
+  step="pressing Go! for the warning"
+  xdotool key Return
+  warning=$(find_window "Warning..." 15)
+  activate "$warning"
+  xdotool key Return
+  wait_for "the warning to close" 15 window_hidden "$warning"
+  wait_for "the main window to be active again" 15 active_is "$main"
+}
+
+# Opens File/Save in the report window; prints the dialog's id.
+open_save_dialog() {
+  local report=$1 dialog="" attempt
+  step="opening File/Save"
+  activate "$report"
+  # The menu pops up asynchronously: "s" goes to it once it is open. If the
+  # menu did not open, or the dialog does not come, close all and try again.
+  for attempt in 1 2 3; do
+    xdotool key --clearmodifiers alt+f
+    if (wait_for "the File menu" 5 has_popup); then
+      xdotool key --clearmodifiers s
+      if (wait_for "\"Save IM Product Data\"" 10 has_window "Save IM Product Data"); then
+        dialog=$(our_windows window "Save IM Product Data" | head -n 1)
+        break
+      fi
+    fi
+    echo "File/Save attempt $attempt did not open the dialog; trying again" >&2
+    xdotool key Escape
+    activate "$report"
+  done
+  [ -n "$dialog" ] || fail "File/Save did not open \"Save IM Product Data\""
+  activate "$dialog"
+  echo "$dialog"
+}
+
+# Types a file name over the one in the save dialog's name field and presses Enter.
+type_file_name() {
+  local dialog=$1 file=$2
+  step="typing the file name into the save dialog"
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$file"
+  sleep 0.3
+  xdotool key Return
+  wait_for "\"Save IM Product Data\" to close" 15 window_hidden "$dialog"
+}
+
 # --- first run: pick, calculate, save, move, quit --------------------------------
 
 start_tavrix
@@ -329,6 +401,21 @@ main=$(find_window Tavrix 30)
 activate "$main"
 shot main-1
 main_designed=$(frame_geometry "$main")
+
+step="Go! with no carriers"
+# Both carriers are "--": Go! (Enter) brings up Warning1, transient for the
+# main window. Minimised and restored it is still the modal notice, and
+# after "Sorry!" the main window takes keys again: Go! brings it back.
+xdotool key Return
+warning=$(find_window "Warning..." 15)
+expect_transient_for "$warning" "$main" "Warning1"
+minimise_and_restore "$warning"
+shot warning-restored-1
+step="pressing Sorry! on the restored warning"
+xdotool key Return
+wait_for "the restored warning to close" 15 window_hidden "$warning"
+wait_for "the main window to be active after the warning" 15 active_is "$main"
+warning_and_sorry "$main"
 
 step="picking the carriers, order and frequency window"
 # Typing into a closed list selects the first entry that starts with the
@@ -352,7 +439,11 @@ expect_same_as_cli "$work/first.csv"
 
 move_window "$report" "$report_to_x" "$report_to_y" "$report_to_w" "$report_to_h"
 report_closed=$(frame_geometry "$report")
-close_report "$report"
+step="sending the report window two close requests at once"
+"$send_close_requests" "$report" 2
+wait_for "the report window to close" 15 window_hidden "$report"
+sleep 0.5
+kill -0 "$app_pid" 2>/dev/null || fail "two close requests to the report window ended tavrix"
 
 read -r _ _ main_w main_h <<<"$(client_geometry "$main")"
 move_window "$main" "$main_to_x" "$main_to_y" "$main_w" "$main_h"
@@ -423,5 +514,45 @@ wait "$app_pid" 2>/dev/null || true
 app_pid=""
 cmp -s "$settings_file" "$work/before-signal.reg" || fail "ending by a signal changed $settings_file"
 
+# --- fourth run: the file-error notice, then two close requests to the main window
+
+start_tavrix
+main=$(find_window Tavrix 30)
+activate "$main"
+step="Go! with the restored selections"
+xdotool key Return
+report=$(find_window "IM Product Report" 30)
+# /proc takes no new file: each save shows FileError, transient for the
+# report window, and afterwards the report window is active again, each
+# time. The first time the notice is also minimised and restored.
+for attempt in 1 2 3 4 5; do
+  dialog=$(open_save_dialog "$report")
+  type_file_name "$dialog" /proc/tavrix-e2e.csv
+  file_error=$(find_window "File Error..." 15)
+  expect_transient_for "$file_error" "$report" "FileError"
+  activate "$file_error"
+  if [ $attempt -eq 1 ]; then
+    minimise_and_restore "$file_error"
+    shot file-error-restored
+  fi
+  step="pressing Sorry! on FileError (attempt $attempt)"
+  xdotool key Return
+  wait_for "FileError to close (attempt $attempt)" 15 window_hidden "$file_error"
+  wait_for "the report window to be active after FileError (attempt $attempt)" 15 active_is "$report"
+  sleep 0.3
+  active_is "$report" || fail "after FileError (attempt $attempt) window $(xdotool getactivewindow) became active, not the report window"
+done
+
+step="moving the main window, then sending it two close requests at once"
+xdotool windowmove "$main" 340 260
+wait_for "the main window moved to 340,260" 15 moved_to "$main" 340 260 255 234
+main_closed=$(frame_geometry "$main")
+"$send_close_requests" "$main" 2
+expect_exit_0
+read -r mx my _ _ <<<"$main_closed"
+expect_stored "Main Left" "$mx"
+expect_stored "Main Top" "$my"
+expect_stored "F1 Index" "$expected_f1_index"
+
 step="done"
-echo "e2e: picked, calculated, saved, restarted, restored, and a signal stored nothing, as expected"
+echo "e2e: picked, calculated, saved, restarted, restored, a signal stored nothing, notices survived the window manager, as expected"

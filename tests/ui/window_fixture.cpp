@@ -112,6 +112,11 @@ std::size_t WindowsTest::WhileModals(const std::function<void()>& action,
     return reached;
 }
 
+bool WindowsTest::WaitUntilActive(const QWidget* window)
+{
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 5000);
+}
+
 std::string WindowsTest::ErrorBoxText(const std::function<void()>& action)
 {
     std::string text;

@@ -23,6 +23,12 @@
 #include <vector>
 
 class WindowsTest : public testing::Test {
+public:
+    // Waits until window is the active window; false after a few seconds.
+    // QTest::qWaitForWindowActive would not do for a notice: a window counts
+    // as active there as soon as the window it is transient for is.
+    static bool WaitUntilActive(const QWidget* window);
+
 protected:
     void SetUp() override;
     void TearDown() override;

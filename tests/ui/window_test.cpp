@@ -7,6 +7,7 @@
 #include "window_fixture.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <cctype>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -79,7 +81,7 @@ void ExpectNotice(const NoticeParts& notice, const std::string& caption, const s
     EXPECT_EQ(notice.line1->text().toStdString(), line1);
     EXPECT_EQ(notice.line2->text().toStdString(), line2);
     EXPECT_EQ(notice.sorry->text().toStdString(), "Sorry!");
-    EXPECT_TRUE(QTest::qWaitForWindowActive(notice.form));
+    EXPECT_TRUE(WindowsTest::WaitUntilActive(notice.form));
     EXPECT_EQ(QApplication::focusWidget(), notice.sorry);
 }
 
@@ -408,7 +410,7 @@ TEST_P(NoticeCloseWindowsTest, NoticeCloses)
     const bool shown = WhileModal([] { Click(Velkor->Submit); },
                                   [](QWidget* modal) {
                                       ASSERT_EQ(modal, Warning1);
-                                      ASSERT_TRUE(QTest::qWaitForWindowActive(Warning1));
+                                      ASSERT_TRUE(WaitUntilActive(Warning1));
                                       GetParam().close();
                                       EXPECT_FALSE(Warning1->isVisible());
                                   });
@@ -785,6 +787,97 @@ TEST_F(UserWindowsTest, CancelledPrintPrintsNothing)
         WhileModal([] { Report->Print1->trigger(); }, [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_TRUE(asked);
     EXPECT_TRUE(FilesIn(Files()).empty());
+}
+
+// On a small page the headings wrap between their words, never inside one,
+// and the entries still stay whole.
+TEST_F(UserWindowsTest, PrintOnSmallPagesBreaksHeadingsAtBlanks)
+{
+    StartProgram();
+    Calculate("1000", "1530", "7");
+    const fs::path pdf = Files() / "a6.pdf";
+    QPrinter& printer = Report->PrintDialog1->Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setPageSize(QPageSize(QPageSize::A6));
+
+    Report->Display->Print("", printer);
+    ASSERT_TRUE(fs::exists(pdf));
+
+    std::set<std::string> printed;
+    std::istringstream words(PdfWords(pdf));
+    for (std::string word; words >> word;)
+        printed.insert(word);
+    const ProductTables tables = Tables(1000, 1530, 7);
+    int headingWords = 0;
+    for (const ReportLine& line : BuildReportLines(tables, 7, {})) {
+        if (line.text.find('=') != std::string::npos)
+            continue;
+        std::istringstream heading(line.text);
+        for (std::string word; heading >> word; ++headingWords)
+            EXPECT_EQ(printed.count(word), 1u) << "\"" << word << "\" of \"" << line.text << "\" was split";
+    }
+    EXPECT_GT(headingWords, 20);
+    const std::string text = PdfWords(pdf);
+    const SortedStretch all = SortedWindow(tables, 7, {});
+    for (int k = all.start; k < all.end; ++k) {
+        const std::string entry = tables.MergedNames[k] + " = " + std::to_string(tables.Merged[k]);
+        EXPECT_EQ(Occurrences(text, entry), 2) << entry;
+    }
+}
+
+// The print dialog offers no page range: the whole report is printed. The
+// destination confirmed last, a PDF file with its name, is chosen again.
+TEST_F(UserWindowsTest, PrintDialogHasNoPageRangeAndKeepsTheFileDestination)
+{
+    StartProgram();
+    Calculate("1000", "1500", "2");
+    const fs::path pdf = Files() / "kept.pdf";
+    const QString pdfEntry = QCoreApplication::translate("QPrintDialog", "Print to File (PDF)");
+
+    const auto pressButton = [](QDialog* dialog, QDialogButtonBox::StandardButton which) {
+        for (auto* buttons : dialog->findChildren<QDialogButtonBox*>())
+            if (buttons->window() == dialog && buttons->button(which) != nullptr)
+                QTest::mouseClick(buttons->button(which), Qt::LeftButton);
+    };
+
+    bool asked = WhileModal([] { Report->Print1->trigger(); },
+                            [&](QWidget* modal) {
+                                auto* dialog = qobject_cast<QPrintDialog*>(modal);
+                                ASSERT_NE(dialog, nullptr);
+                                // Open the options part, where the page range would be.
+                                for (auto* button : dialog->findChildren<QPushButton*>())
+                                    if (button->text().contains("Options"))
+                                        QTest::mouseClick(button, Qt::LeftButton);
+                                int shown = 0;
+                                for (auto* control : dialog->findChildren<QWidget*>())
+                                    if (control->isVisible() && QStringList({"gbPrintRange", "printRange", "from", "to",
+                                                                             "pagesRadioButton", "pagesLineEdit"})
+                                                                    .contains(control->objectName())) {
+                                        ADD_FAILURE() << "shown: " << control->objectName().toStdString();
+                                        ++shown;
+                                    }
+                                EXPECT_EQ(shown, 0);
+                                auto* destinations = dialog->findChild<QComboBox*>("printers");
+                                ASSERT_NE(destinations, nullptr);
+                                destinations->setCurrentIndex(destinations->findText(pdfEntry));
+                                auto* fileName = dialog->findChild<QLineEdit*>("filename");
+                                ASSERT_NE(fileName, nullptr);
+                                fileName->setText(QString::fromStdString(pdf.string()));
+                                pressButton(dialog, QDialogButtonBox::Ok);
+                            });
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(fs::exists(pdf));
+
+    asked = WhileModal([] { Report->Print1->trigger(); },
+                       [&](QWidget* modal) {
+                           auto* dialog = qobject_cast<QPrintDialog*>(modal);
+                           ASSERT_NE(dialog, nullptr);
+                           EXPECT_EQ(dialog->findChild<QComboBox*>("printers")->currentText(), pdfEntry);
+                           EXPECT_EQ(dialog->findChild<QLineEdit*>("filename")->text().toStdString(), pdf.string());
+                           dialog->reject();
+                       });
+    EXPECT_TRUE(asked);
 }
 
 } // namespace
