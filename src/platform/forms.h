@@ -2,6 +2,19 @@
 
 // TForm: a top-level window with a caption, a border style, title-bar
 // buttons, designed bounds, show and close events and a modal show.
+//
+// TForm is a QWidget, so two vocabularies meet here. The window units use the
+// left column only; the right column is Qt's, for this layer's own code.
+//
+//   TForm (window units)          QWidget (this layer)   difference
+//   Left(), Top()                 x(), y()               same: the outer frame's place
+//   Width(), Height()             width(), height()      outer size vs client size
+//   SetLeft(), SetTop()           move()                 ours limit a stored place
+//   SetBounds(l, t, w, h)         setGeometry()          outer frame vs client area
+//   SetClientSize(w, h)           resize()               same: the client area
+//   Show()                        show()                 ours also raises and activates
+//   Close()                       close()                ours runs OnClose once per close
+//   ShowModal()                   exec-like loops        ours ends only when closed
 
 #include <QWidget>
 

@@ -31,7 +31,8 @@ TVelkor::TVelkor()
     SetBorder(bsDialog, 0);
     SetFont("MS Sans Serif", 11);
     SetClientSize(255, 234);
-    move(188, 557);
+    SetLeft(188);
+    SetTop(557);
 
     // Created in tab order, which is also the order Qt walks with Tab.
     F1 = new TComboBox(this);
