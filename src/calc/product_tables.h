@@ -12,6 +12,13 @@
 #include <array>
 #include <string>
 
+// Where the product of harmonic m of a and harmonic n of b (both from 1)
+// sits in Sums, Diffs and their labels for a calculation of this order.
+constexpr int ProductIndex(int m, int n, int order)
+{
+    return (m - 1) + order * (n - 1);
+}
+
 struct ProductTables {
     std::array<int, MaxOrder> HarmA{};                 // kHz, m*a at m-1
     std::array<int, MaxOrder> HarmB{};                 // kHz, n*b at n-1
