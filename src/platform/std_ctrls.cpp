@@ -53,6 +53,15 @@ void TComboBox::TItems::Add(const std::string& text)
 {
     box_->addItem(QString::fromStdString(text));
 }
+void TComboBox::TItems::AddStrings(const std::vector<std::string>& texts)
+{
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string& text : texts)
+        list.append(QString::fromStdString(text));
+    box_->addItems(list);
+}
+
 int TComboBox::TItems::Count() const
 {
     return box_->count();
