@@ -45,7 +45,9 @@ std::int64_t Entry(int kHz, int position)
 // lower; equal frequencies stay where they are.
 inline void Exchange(std::int64_t& held, std::int64_t& x)
 {
-    const bool lower = (x >> PositionBits) < (held >> PositionBits);
+    // x's frequency is below held's when x is below held with its position
+    // bits cleared.
+    const bool lower = x < (held & ~PositionMask);
     const std::int64_t h = held;
     held = lower ? x : held;
     x = lower ? h : x;
