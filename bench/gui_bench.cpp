@@ -1,10 +1,11 @@
 // Speed of the windows, measured rather than asserted in tests:
 //  - startup: from starting the process to the end of the main window's
-//    first paint, Tavrix (tavrix_startup) against a bare Qt program
-//    (bare_qt), each started afresh per sample; the ratio of the medians.
-//  - go_to_report: "Go!" pressed with order 7, 1000 and 1500 kHz, to the end
-//    of the first paint of the report's text view; the report window closed
-//    before each press, and once more with it left open.
+//    first paint, Tavrix (tavrix_startup) against the floor (bare_qt, one
+//    label with text), each started afresh per sample; the ratio of the
+//    medians, and the ratio of the medians of their peak memory (max RSS).
+//  - go_to_report: "Go!" pressed with order 7, 1000 and 1500 kHz, no limits,
+//    to the end of the first paint of the report's text view; the report
+//    window hidden before each press, and once more with it left open.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another, with
 // the settings in a temporary XDG_CONFIG_HOME.
 //
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +39,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -115,10 +118,14 @@ std::string ReadFile(const fs::path& path)
     return text.str();
 }
 
+struct StartSample {
+    double ms = 0;      // from the start to the end of the first paint
+    double peakKiB = 0; // the child's maximum resident set size
+};
+
 // Starts the program and waits for the byte it writes at the end of its first
-// paint; returns the milliseconds from the start. Its error output goes to
-// errorFile and is shown if it fails.
-double TimeToFirstPaint(const std::string& program, const fs::path& errorFile)
+// paint. Its error output goes to errorFile and is shown if it fails.
+StartSample TimeToFirstPaint(const std::string& program, const fs::path& errorFile)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -147,31 +154,41 @@ double TimeToFirstPaint(const std::string& program, const fs::path& errorFile)
     if (!painted)
         kill(pid, SIGKILL);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     if (!painted || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(program + " did not report its first paint within " + std::to_string(ChildTimeoutMs) +
                                  " ms:\n" + ReadFile(errorFile));
-    return Ms(end - start);
+    return {Ms(end - start), static_cast<double>(usage.ru_maxrss)};
 }
 
-void StartupBenchmark(const Options& options, const fs::path& scratch)
+void StartupBenchmark(const Options& options, const fs::path& scratch, const std::string& platform)
 {
     const fs::path errors = scratch / "child-stderr.txt";
     // One unmeasured start each, so that both find the libraries and fonts
     // in the page cache; then turn about, so a slow patch hits both alike.
     TimeToFirstPaint(BARE_QT_PATH, errors);
     TimeToFirstPaint(TAVRIX_STARTUP_PATH, errors);
-    std::vector<double> bare;
-    std::vector<double> tavrix;
+    std::vector<double> floorMs;
+    std::vector<double> tavrixMs;
+    std::vector<double> floorKiB;
+    std::vector<double> tavrixKiB;
     for (int i = 0; i < options.samples; ++i) {
-        bare.push_back(TimeToFirstPaint(BARE_QT_PATH, errors));
-        tavrix.push_back(TimeToFirstPaint(TAVRIX_STARTUP_PATH, errors));
+        const StartSample floor = TimeToFirstPaint(BARE_QT_PATH, errors);
+        const StartSample tavrix = TimeToFirstPaint(TAVRIX_STARTUP_PATH, errors);
+        floorMs.push_back(floor.ms);
+        tavrixMs.push_back(tavrix.ms);
+        floorKiB.push_back(floor.peakKiB);
+        tavrixKiB.push_back(tavrix.peakKiB);
     }
-    const double bareMs = Median(bare);
-    const double tavrixMs = Median(tavrix);
-    std::printf("startup to first paint (median of %d): tavrix %.1f ms, bare-qt %.1f ms\n", options.samples, tavrixMs,
-                bareMs);
-    std::printf("startup ratio tavrix/bare-qt: %.2f\n", tavrixMs / bareMs);
+    std::printf("startup to first paint %s (median of %d): tavrix %.1f ms, floor %.1f ms\n", platform.c_str(),
+                options.samples, Median(tavrixMs), Median(floorMs));
+    std::printf("peak memory %s (median of %d): tavrix %.1f MiB, floor %.1f MiB\n", platform.c_str(), options.samples,
+                Median(tavrixKiB) / 1024, Median(floorKiB) / 1024);
+    std::printf("startup ratio tavrix/floor %s: %.2f\n", platform.c_str(), Median(tavrixMs) / Median(floorMs));
+    // Memory is compared on the offscreen platform; other platforms name theirs.
+    const std::string memoryLabel = platform == "offscreen" ? "" : " " + platform;
+    std::printf("peak memory ratio tavrix/floor%s: %.2f\n", memoryLabel.c_str(), Median(tavrixKiB) / Median(floorKiB));
 }
 
 // Notices the end of a widget's next paint pass once armed.
@@ -227,14 +244,29 @@ void Pick(TComboBox* list, const char* text)
     list->SetItemIndex(index);
 }
 
-double PressGo(PaintWatch& reportView)
+// The process's CPU time in milliseconds: on a busy machine it shows the
+// work done apart from the time spent waiting for a processor.
+double CpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct GoSample {
+    double ms = 0;    // wall clock, from the press to the end of the paint
+    double cpuMs = 0; // CPU time meanwhile
+};
+
+GoSample PressGo(PaintWatch& reportView)
 {
     reportView.Arm();
+    const double cpuStart = CpuMs();
     const Clock::time_point start = Clock::now();
     Velkor->Submit->click();
     if (!reportView.Wait())
         throw std::runtime_error("the report was not painted within " + std::to_string(PaintTimeoutMs) + " ms");
-    return Ms(Clock::now() - start);
+    return {Ms(Clock::now() - start), CpuMs() - cpuStart};
 }
 
 // The offscreen platform notes every raise() and size hint it cannot honour;
@@ -264,21 +296,29 @@ void GoToReportBenchmark(const Options& options, int argc, char** argv)
     Pick(Velkor->F2, "1500");
 
     PaintWatch reportView(Report->Display->viewport());
-    const double first = PressGo(reportView);
-    std::vector<double> closed;
+    const double first = PressGo(reportView).ms;
+    std::vector<double> hidden;
+    std::vector<double> hiddenCpu;
     std::vector<double> open;
+    std::vector<double> openCpu;
     for (int i = 0; i < options.goSamples; ++i) {
         Report->hide();
         QCoreApplication::processEvents();
-        closed.push_back(PressGo(reportView));
+        const GoSample sample = PressGo(reportView);
+        hidden.push_back(sample.ms);
+        hiddenCpu.push_back(sample.cpuMs);
     }
-    for (int i = 0; i < options.goSamples; ++i)
-        open.push_back(PressGo(reportView));
+    for (int i = 0; i < options.goSamples; ++i) {
+        const GoSample sample = PressGo(reportView);
+        open.push_back(sample.ms);
+        openCpu.push_back(sample.cpuMs);
+    }
 
-    std::printf("go-to-report order 7: %.1f ms (median of %d, report window closed before each Go!)\n", Median(closed),
-                options.goSamples);
-    std::printf("go-to-report order 7, report window open: %.1f ms; first Go! after start-up: %.1f ms\n", Median(open),
-                first);
+    std::printf("go-to-report order 7, first Go! after start-up: %.1f ms\n", first);
+    std::printf("go-to-report order 7 CPU time (median of %d): window open %.1f ms, hidden %.1f ms\n",
+                options.goSamples, Median(openCpu), Median(hiddenCpu));
+    std::printf("go-to-report order 7, report window open: %.1f ms\n", Median(open));
+    std::printf("go-to-report order 7, report window hidden: %.1f ms\n", Median(hidden));
 }
 
 } // namespace
@@ -313,7 +353,7 @@ int main(int argc, char** argv)
     int status = 0;
     try {
         if (Selected(options, "startup"))
-            StartupBenchmark(options, scratch);
+            StartupBenchmark(options, scratch, std::getenv("QT_QPA_PLATFORM"));
         std::fflush(stdout);
         if (Selected(options, "go_to_report"))
             GoToReportBenchmark(options, argc, argv);

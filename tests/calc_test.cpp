@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -99,6 +102,80 @@ TEST(ComputeProducts, LowerOrderLeavesLaterEntriesOfHigherOrder)
     for (int i = 18; i < 50; ++i)
         EXPECT_EQ(t.Merged[i], order5.Merged[i]) << i;
     EXPECT_EQ(t.Sums[3], 3500); // row length 3 again: 1a + 2b
+}
+
+// The merged list as the exchange sort leaves it, worked out the slow way
+// straight from the definitions: every sum, then every difference, and the
+// labels exchanged along with the numbers.
+std::vector<Entry> ExchangeSorted(int f1, int f2, int order)
+{
+    const int a = std::max(f1, f2);
+    const int b = std::min(f1, f2);
+    std::vector<int> values;
+    std::vector<std::string> labels;
+    for (const bool sum : {true, false}) {
+        for (int n = 1; n <= order; ++n) {
+            for (int m = 1; m <= order; ++m) {
+                values.push_back(sum ? m * a + n * b : std::abs(m * a - n * b));
+                labels.push_back(std::to_string(m) + (sum ? "a + " : "a - ") + std::to_string(n) + "b");
+            }
+        }
+    }
+    // Each label travels as its place in labels, which is cheaper to exchange.
+    std::vector<std::size_t> label(values.size());
+    for (std::size_t k = 0; k < label.size(); ++k)
+        label[k] = k;
+    const std::size_t count = values.size();
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        for (std::size_t j = i; j < count; ++j) {
+            if (values[j] < values[i]) {
+                std::swap(values[i], values[j]);
+                std::swap(label[i], label[j]);
+            }
+        }
+    }
+    std::vector<Entry> sorted;
+    for (std::size_t k = 0; k < count; ++k)
+        sorted.emplace_back(values[k], labels[label[k]]);
+    return sorted;
+}
+
+class SortedOrderTest : public testing::TestWithParam<int> {};
+
+// Every pair of distinct carriers the lists offer (530 to 1700 kHz in 10 kHz
+// steps, either way round), ties included.
+TEST_P(SortedOrderTest, MatchesTheExchangeSortForEveryPairOfCarriers)
+{
+    const int order = GetParam();
+    const int count = 2 * order * order;
+    ProductTables t;
+    for (int f1 = 530; f1 <= 1700; f1 += 10) {
+        for (int f2 = 530; f2 <= 1700; f2 += 10) {
+            if (f1 == f2)
+                continue;
+            ComputeProducts(t, f1, f2, order);
+            const std::vector<Entry> want = ExchangeSorted(f1, f2, order);
+            ASSERT_EQ(SortedEntries(t, 0, count), want) << f1 << " and " << f2 << " kHz";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOrder, SortedOrderTest, testing::Range(2, MaxOrder + 1),
+                         [](const auto& info) { return "Order" + std::to_string(info.param); });
+
+TEST(ProductIndex, PlacesEachProductOfTheOrder)
+{
+    for (int order = 2; order <= MaxOrder; ++order) {
+        const ProductTables t = Compute(1000, 1510, order);
+        for (int n = 1; n <= order; ++n) {
+            for (int m = 1; m <= order; ++m) {
+                const int idx = ProductIndex(m, n, order);
+                EXPECT_EQ(idx, (m - 1) + order * (n - 1));
+                EXPECT_EQ(t.Sums[idx], m * 1510 + n * 1000) << order << ": " << m << ", " << n;
+                EXPECT_EQ(t.SumNames[idx], std::to_string(m) + "a + " + std::to_string(n) + "b");
+            }
+        }
+    }
 }
 
 TEST(ProductTables, StartEmpty)

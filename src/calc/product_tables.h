@@ -12,9 +12,9 @@
 #include <array>
 #include <string>
 
-// Where m*a +/- n*b lies in Sums, Diffs, SumNames and DiffNames for this
-// order (1 <= m, n <= order).
-inline int ProductIndex(int m, int n, int order)
+// Where the product of harmonic m of a and harmonic n of b (both from 1)
+// sits in Sums, Diffs and their labels for a calculation of this order.
+constexpr int ProductIndex(int m, int n, int order)
 {
     return (m - 1) + order * (n - 1);
 }

@@ -5,8 +5,28 @@
 #include <QFont>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProxyStyle>
 
 TApplication* Application = nullptr;
+
+namespace {
+
+// Fusion opens a list's popup over the whole screen height; this asks for
+// the ordinary scrolling list under the box instead. A style sheet could say
+// the same, but would route every widget's look through the style-sheet
+// machinery, which costs start-up time and memory.
+class ListPopupStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
 
 TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv)
 {
@@ -21,8 +41,7 @@ TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv)
     QFont::insertSubstitutions("Arial", {"Liberation Sans", "Arimo"});
     QFont::insertSubstitutions("Times New Roman", {"Liberation Serif", "Tinos"});
 
-    // Without this, Fusion opens a list's popup over the whole screen height.
-    qt_.setStyleSheet("QComboBox { combobox-popup: 0; }");
+    QApplication::setStyle(new ListPopupStyle); // the application owns its style
 }
 
 TApplication::~TApplication()

@@ -25,11 +25,23 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent), Lines(this)
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Read-only: a blinking text cursor would suggest the text can be typed into.
     setCursorWidth(0);
+    // Nobody can edit the view, so there is nothing to undo; keeping every
+    // added line on the undo stack would only cost time and memory.
+    document()->setUndoRedoEnabled(false);
 }
 
 void TRichEdit::TLines::Clear()
 {
-    edit_->document()->clear();
+    if (edit_->updates_ > 0) {
+        // Inside an update the text is removed as part of the one edit, so
+        // the view is not laid out, nor its scroll bars dropped, for an
+        // empty text in between.
+        QTextCursor all(edit_->document());
+        all.select(QTextCursor::Document);
+        all.removeSelectedText();
+    } else {
+        edit_->document()->clear();
+    }
     edit_->empty_ = true;
 }
 
@@ -37,6 +49,18 @@ void TRichEdit::TLines::Add(const std::string& text)
 {
     for (const QString& line : QString::fromStdString(text).split('\n'))
         edit_->AddLine(line);
+}
+
+void TRichEdit::TLines::BeginUpdate()
+{
+    if (edit_->updates_++ == 0)
+        QTextCursor(edit_->document()).beginEditBlock();
+}
+
+void TRichEdit::TLines::EndUpdate()
+{
+    if (edit_->updates_ > 0 && --edit_->updates_ == 0)
+        QTextCursor(edit_->document()).endEditBlock();
 }
 
 int TRichEdit::TLines::Count() const
@@ -55,14 +79,10 @@ void TRichEdit::AddLine(const QString& text)
         tabs.append(QTextOption::Tab(Paragraph.Tab(i) * TabUnitsPerPoint, QTextOption::LeftTab));
     block.setTabPositions(tabs);
 
-    QFont base = document()->defaultFont();
-    base.setPointSize(DefAttributes.Size);
-    if (!DefAttributes.Name.empty())
-        base.setFamilies({QString::fromStdString(DefAttributes.Name)});
-    document()->setDefaultFont(base);
+    ApplyDefaultFont();
 
     QTextCharFormat chars;
-    chars.setFontFamilies(base.families());
+    chars.setFontFamilies(document()->defaultFont().families());
     chars.setFontPointSize(SelAttributes.Size);
 
     QTextCursor cursor(document());
@@ -76,6 +96,16 @@ void TRichEdit::AddLine(const QString& text)
         cursor.insertBlock(block, chars);
     }
     cursor.insertText(text, chars);
+}
+
+void TRichEdit::ApplyDefaultFont()
+{
+    QFont base = document()->defaultFont();
+    base.setPointSize(DefAttributes.Size);
+    if (!DefAttributes.Name.empty())
+        base.setFamilies({QString::fromStdString(DefAttributes.Name)});
+    if (base != document()->defaultFont())
+        document()->setDefaultFont(base);
 }
 
 void TRichEdit::Print(const std::string& title, QPrinter& printer) const

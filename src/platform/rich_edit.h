@@ -48,6 +48,10 @@ public:
         // line with the same attributes.
         void Add(const std::string& text);
         int Count() const;
+        // The lines cleared and added between these two are one edit of the
+        // document, laid out once at EndUpdate instead of after every line.
+        void BeginUpdate();
+        void EndUpdate();
 
     private:
         TRichEdit* edit_;
@@ -65,5 +69,9 @@ public:
 
 private:
     void AddLine(const QString& text);
+    // Changing the document's default font lays out the whole document
+    // again, so it is set only when DefAttributes ask for another one.
+    void ApplyDefaultFont();
     bool empty_ = true;
+    int updates_ = 0; // nesting depth of BeginUpdate
 };

@@ -2,6 +2,8 @@
 
 #include "application.h"
 
+#include <QStringListModel>
+
 void SetBounds(QWidget* control, int left, int top, int width, int height)
 {
     control->setGeometry(left, top, width, height);
@@ -42,6 +44,10 @@ TButton::TButton(QWidget* parent, const std::string& caption) : QPushButton(QStr
 
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), Items(this)
 {
+    // Plain texts are all a list holds: a string list keeps ~2,100 entries
+    // in a fraction of the memory and time that an item object per entry
+    // of Qt's default model takes.
+    setModel(new QStringListModel(this));
     setEditable(false);
     setMaxVisibleItems(8);
     // activated comes only from a user's pick; currentIndexChanged would
@@ -53,6 +59,21 @@ void TComboBox::TItems::Add(const std::string& text)
 {
     box_->addItem(QString::fromStdString(text));
 }
+void TComboBox::TItems::AddStrings(const std::vector<std::string>& texts)
+{
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string& text : texts)
+        list.append(QString::fromStdString(text));
+    // Into an empty list the texts go in one piece; as with adding them one
+    // by one, the first entry becomes the selected one.
+    auto* strings = qobject_cast<QStringListModel*>(box_->model());
+    if (strings != nullptr && box_->count() == 0)
+        strings->setStringList(list);
+    else
+        box_->addItems(list);
+}
+
 int TComboBox::TItems::Count() const
 {
     return box_->count();

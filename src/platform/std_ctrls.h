@@ -13,6 +13,7 @@
 #include <QRadioButton>
 
 #include <string>
+#include <vector>
 
 // Places a control within its parent's client area (pixels).
 void SetBounds(QWidget* control, int left, int top, int width, int height);
@@ -52,6 +53,9 @@ public:
     public:
         explicit TItems(QComboBox* box) : box_(box) {}
         void Add(const std::string& text);
+        // Appends the texts in order, as one change of the list: much
+        // cheaper than adding long lists one entry at a time.
+        void AddStrings(const std::vector<std::string>& texts);
         int Count() const;
         std::string operator[](int index) const;
 

@@ -7,6 +7,9 @@
 #include "calc/calculation_request.h"
 #include "settings/settings_store.h"
 
+#include <string>
+#include <vector>
+
 TVelkor* Velkor = nullptr;
 
 namespace {
@@ -103,18 +106,18 @@ TVelkor::~TVelkor() = default;
 
 void TVelkor::FormShow(TObject*)
 {
-    F1->Items.Add("--");
-    F2->Items.Add("--");
-    for (int f = ListStartKHz; f <= CarrierEndKHz; f += ListStepKHz) {
-        F1->Items.Add(IntToStr(f));
-        F2->Items.Add(IntToStr(f));
-    }
-    FreqLower->Items.Add("none");
-    FreqUpper->Items.Add("none");
-    for (int f = ListStartKHz; f <= LimitEndKHz; f += ListStepKHz) {
-        FreqLower->Items.Add(IntToStr(f));
-        FreqUpper->Items.Add(IntToStr(f));
-    }
+    // Each list is filled in one piece: ~2,100 entries one by one would be
+    // a noticeable part of start-up.
+    std::vector<std::string> carriers{"--"};
+    for (int f = ListStartKHz; f <= CarrierEndKHz; f += ListStepKHz)
+        carriers.push_back(IntToStr(f));
+    F1->Items.AddStrings(carriers);
+    F2->Items.AddStrings(carriers);
+    std::vector<std::string> limits{"none"};
+    for (int f = ListStartKHz; f <= LimitEndKHz; f += ListStepKHz)
+        limits.push_back(IntToStr(f));
+    FreqLower->Items.AddStrings(limits);
+    FreqUpper->Items.AddStrings(limits);
 
     F1->SetItemIndex(0);
     F2->SetItemIndex(0);

@@ -74,6 +74,9 @@ void TReport::BuildReport(int f1, int f2)
     const int order = ReadOrder(Velkor->Order->Text());
     const LimitRange range = ReadLimitRange(Velkor->FreqLower->Text(), Velkor->FreqUpper->Text());
 
+    // Emptying the view and writing the report are one edit of it, laid out
+    // once at the end, not once per line nor once more for an empty view.
+    Display->Lines.BeginUpdate();
     Display->Lines.Clear();
     Show();
 
@@ -90,6 +93,7 @@ void TReport::BuildReport(int f1, int f2)
         Display->Paragraph.Alignment = line.alignment == Alignment::Center ? taCenter : taLeftJustify;
         Display->Lines.Add(line.text);
     }
+    Display->Lines.EndUpdate();
     Display->moveCursor(QTextCursor::Start);
 }
 

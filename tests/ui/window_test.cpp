@@ -233,6 +233,20 @@ INSTANTIATE_TEST_SUITE_P(Controls, EnterWindowsTest,
                                          EnterCase{"Go", []() -> QWidget* { return Velkor->Submit; }}),
                          [](const testing::TestParamInfo<EnterCase>& info) { return std::string(info.param.name); });
 
+// A long list drops down as a scrolling list of a few rows, not as a menu
+// over the whole height of the screen.
+TEST_F(UserWindowsTest, LongListDropsDownAsAShortScrollingList)
+{
+    StartProgram();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Velkor));
+    Velkor->FreqUpper->showPopup();
+    QWidget* popup = Velkor->FreqUpper->view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    EXPECT_LE(popup->height(), Velkor->FreqUpper->view()->sizeHintForRow(0) * 10);        // 8 rows and a frame
+    EXPECT_GE(popup->geometry().top(), Velkor->FreqUpper->mapToGlobal(QPoint(0, 0)).y()); // below, not over
+    Velkor->FreqUpper->hidePopup();
+}
+
 TEST_F(UserWindowsTest, EnterOnExitEndsTheProgram)
 {
     StartProgram();
