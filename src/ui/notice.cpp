@@ -23,8 +23,8 @@ protected:
             auto* text = static_cast<QWidget*>(watched);
             text->removeEventFilter(this);
             const QSize fits = text->sizeHint();
-            text->setGeometry(line_.left, line_.top, std::max(line_.width, fits.width()),
-                              std::max(line_.height, fits.height()));
+            SetBounds(text, line_.left, line_.top, std::max(line_.width, fits.width()),
+                      std::max(line_.height, fits.height()));
         }
         return QObject::eventFilter(watched, event);
     }
@@ -39,7 +39,7 @@ TStaticText* AddNoticeLine(TForm* notice, const NoticeLine& line)
 {
     auto* text = new TStaticText(notice, line.text);
     SetFont(text, "Arial", 13, true);
-    text->setGeometry(line.left, line.top, line.width, line.height);
+    SetBounds(text, line.left, line.top, line.width, line.height);
     new SizeToTextWhenShown(text, line); // owned by the text
     return text;
 }
