@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer, UndefinedBehaviorSanitizer and
-# warnings as errors, then runs every test; then builds the Debian package
+# Checks formatting and clang-tidy, then builds everything with
+# AddressSanitizer, UndefinedBehaviorSanitizer and warnings as errors and runs
+# every test; fuzzes the settings-file reader; then builds the Debian package
 # for release and checks it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
+
+# Formatting and clang-tidy first: they take a minute and fail fast.
+scripts/lint.sh
 
 build=build/test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTAVRIX_SANITIZE=ON -DTAVRIX_WERROR=ON

@@ -8,13 +8,13 @@
 constexpr int MaxOrder = 7;           // highest harmonic order; sizes every table
 constexpr int NoUpperLimit = 1000000; // kHz; the upper limit "none"
 
-// The frequency window in kHz, Lower <= Upper once formed. Lower 0 means no
+// The frequency range in kHz, Lower <= Upper once formed. Lower 0 means no
 // lower limit and Upper NoUpperLimit no upper limit.
 struct LimitRange {
     int Lower = 0;
     int Upper = NoUpperLimit;
 
-    // Both bounds belong to the window. Every filter uses this one test.
+    // Both bounds belong to the range. Every filter uses this one test.
     bool Contains(int kHz) const { return Lower <= kHz && kHz <= Upper; }
 };
 

@@ -10,6 +10,7 @@
 #include "calculation_request.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 // Where the product of harmonic m of a and harmonic n of b (both from 1)
@@ -19,22 +20,25 @@ constexpr int ProductIndex(int m, int n, int order)
     return (m - 1) + order * (n - 1);
 }
 
+// Room for the products of one kind at MaxOrder: 7 harmonics of a times 7 of b.
+constexpr std::size_t MaxProducts = static_cast<std::size_t>(MaxOrder) * MaxOrder;
+
 struct ProductTables {
-    std::array<int, MaxOrder> HarmA{};                 // kHz, m*a at m-1
-    std::array<int, MaxOrder> HarmB{};                 // kHz, n*b at n-1
-    std::array<int, MaxOrder * MaxOrder> Sums{};       // kHz
-    std::array<int, MaxOrder * MaxOrder> Diffs{};      // kHz, |m*a - n*b|
-    std::array<int, 2 * MaxOrder * MaxOrder> Merged{}; // kHz, ascending
-    std::array<std::string, MaxOrder * MaxOrder> SumNames;
-    std::array<std::string, MaxOrder * MaxOrder> DiffNames;
-    std::array<std::string, 2 * MaxOrder * MaxOrder> MergedNames;
+    std::array<int, MaxOrder> HarmA{};         // kHz, m*a at m-1
+    std::array<int, MaxOrder> HarmB{};         // kHz, n*b at n-1
+    std::array<int, MaxProducts> Sums{};       // kHz
+    std::array<int, MaxProducts> Diffs{};      // kHz, |m*a - n*b|
+    std::array<int, 2 * MaxProducts> Merged{}; // kHz, ascending
+    std::array<std::string, MaxProducts> SumNames;
+    std::array<std::string, MaxProducts> DiffNames;
+    std::array<std::string, 2 * MaxProducts> MergedNames;
 };
 
 // Overwrites the entries of order N (2..MaxOrder) and nothing beyond them, so
 // a lower order leaves a higher order's later entries in place. f1 != f2.
 void ComputeProducts(ProductTables& tables, int f1, int f2, int order);
 
-// Entries start..end-1 of Merged are the products inside the window.
+// Entries start..end-1 of Merged are the products inside the range.
 struct SortedStretch {
     int start = 0;
     int end = 0;

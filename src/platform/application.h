@@ -20,6 +20,8 @@ class TApplication {
 public:
     TApplication(int& argc, char** argv);
     ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
 
     void Initialize();
 

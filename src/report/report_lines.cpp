@@ -61,9 +61,9 @@ void DropLastCharacter(std::string& text)
         text.pop_back();
 }
 
-// One line per harmonic of b: its products inside the window, m ascending.
-void AddProductRows(ReportWriter& out, const std::array<int, MaxOrder * MaxOrder>& values,
-                    const std::array<std::string, MaxOrder * MaxOrder>& names, int order, const LimitRange& range)
+// One line per harmonic of b: its products inside the range, m ascending.
+void AddProductRows(ReportWriter& out, const std::array<int, MaxProducts>& values,
+                    const std::array<std::string, MaxProducts>& names, int order, const LimitRange& range)
 {
     for (int n = 1; n <= order; ++n) {
         std::string line;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The report of one calculation as styled lines, ready for any rich-text view
-// or printer: a title, the frequency window, the harmonics, the products by
+// or printer: a title, the frequency range, the harmonics, the products by
 // harmonic and all products by frequency.
 
 #include "calc/product_tables.h"
@@ -30,5 +30,5 @@ inline constexpr int ReportTabCount = 7;
 inline constexpr int ReportTabStepPt = 75;
 
 // The report of tables filled by ComputeProducts for this order, filtered by
-// the window. a and b are read back from HarmA[0] and HarmB[0].
+// the range. a and b are read back from HarmA[0] and HarmB[0].
 std::vector<ReportLine> BuildReportLines(const ProductTables& tables, int order, const LimitRange& range);

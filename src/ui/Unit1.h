@@ -15,6 +15,7 @@ class TVelkor : public TForm {
 public:
     TVelkor();
     ~TVelkor() override;
+    Q_DISABLE_COPY_MOVE(TVelkor)
 
     TComboBox* F1;
     TComboBox* F2;

@@ -19,6 +19,7 @@ class TReport : public TForm {
 public:
     TReport();
     ~TReport() override;
+    Q_DISABLE_COPY_MOVE(TReport)
 
     std::unique_ptr<TMainMenu> MainMenu;
     TMenuItem* FIle1;

@@ -27,6 +27,7 @@ class TAdoptionFailingForm : public TForm {
 public:
     TAdoptionFailingForm() { failNextAllocation = true; }
     ~TAdoptionFailingForm() override { ++destroyed; }
+    Q_DISABLE_COPY_MOVE(TAdoptionFailingForm)
 
     static inline int destroyed = 0;
 };

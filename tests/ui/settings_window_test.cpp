@@ -47,7 +47,7 @@ std::string SettingsText(const std::map<std::string, std::string>& changes = {})
         const auto change = changes.find(name);
         const std::string& written = change == changes.end() ? data : change->second;
         if (!written.empty())
-            text += "\"" + name + "\"=" + written + "\n";
+            text.append("\"").append(name).append("\"=").append(written).append("\n");
     }
     return text;
 }

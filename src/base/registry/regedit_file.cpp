@@ -304,6 +304,8 @@ std::optional<RegeditFile> RegeditFile::Parse(std::string_view bytes)
                         entry.text += '\n';
                         entry.text += lines[i];
                     }
+                    const std::size_t kept = data.find_last_not_of('\\');
+                    entry.openJoins = data.size() - (kept == std::string::npos ? 0 : kept + 1);
                 }
                 entry.kind = Kind::Value;
                 entry.name = std::move(*name);
@@ -367,11 +369,6 @@ void RegeditFile::SetDword(const std::string& section, const std::string& name, 
         entries_[*at] = std::move(entry);
         return;
     }
-    // A line ending in a backslash would carry on into the next one.
-    const auto continues = [](const Entry& e) {
-        const std::string_view text = Trim(e.text);
-        return !text.empty() && text.back() == '\\';
-    };
     // After the last value of the section, ahead of any blank lines that
     // separate it from the next one.
     std::optional<std::size_t> last;
@@ -384,12 +381,17 @@ void RegeditFile::SetDword(const std::string& section, const std::string& name, 
     }
     if (last) {
         auto at = entries_.begin() + static_cast<std::ptrdiff_t>(*last + 1);
-        if (continues(entries_[*last]))
+        // Hex data left open at the end of the file would swallow the lines
+        // written after it; each blank line joined takes one backslash off.
+        for (std::size_t blanks = entries_[*last].openJoins; blanks > 0; --blanks)
             at = entries_.insert(at, Entry{Kind::Other, cr, {}, {}, false}) + 1;
         entries_.insert(at, std::move(entry));
         return;
     }
-    if (!Trim(entries_.back().text).empty())
+    std::size_t blanks = entries_.back().openJoins;
+    if (blanks == 0 && !Trim(entries_.back().text).empty())
+        blanks = 1; // a blank line between sections, as the editor writes
+    for (; blanks > 0; --blanks)
         entries_.push_back({Kind::Other, cr, {}, {}, false});
     entries_.push_back({Kind::Section, "[" + section + "]" + cr, section, {}, false});
     entries_.push_back(std::move(entry));

@@ -61,6 +61,9 @@ private:
         std::string name;                   // section name or value name, unescaped
         std::optional<std::uint32_t> dword; // set only for a 32-bit integer value
         bool deleted = false;               // "name"=-
+        // Hex data that ran into the end of the file still ending in
+        // backslashes would join this many following lines.
+        std::size_t openJoins = 0;
     };
 
     // Index of the last value of that name in a section of that name.
