@@ -173,14 +173,20 @@ void ReadList(const std::string& argument, const std::string& text, const ListRu
 template <class Add> void ReadProtectFile(const std::string& path, const ListRule& rule, const Add& add)
 {
     const char* const argument = "--protect-file";
+    // Every channel of the whole range, one a line, takes under 8 MB; a
+    // bigger file (or /dev/zero) is a mistake, not a list to read to the end.
+    constexpr std::size_t MaxProtectFileBytes = 16 * 1024 * 1024;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     std::string text;
     bool readable = file != nullptr;
+    bool tooBig = false;
     if (readable) {
         char buffer[65536];
         std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        while (!tooBig && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
             text.append(buffer, got);
+            tooBig = text.size() > MaxProtectFileBytes;
+        }
         readable = std::ferror(file) == 0;
     }
     const int error = errno;
@@ -189,6 +195,8 @@ template <class Add> void ReadProtectFile(const std::string& path, const ListRul
     if (!readable)
         throw Bad(argument, Quoted(path) + ": " + std::error_code(error, std::generic_category()).message(),
                   ProtectFileAllowed);
+    if (tooBig)
+        throw Bad(argument, Quoted(path) + ": larger than 16 MiB", ProtectFileAllowed);
 
     int lineNumber = 0;
     std::size_t lineStart = 0;

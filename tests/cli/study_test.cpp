@@ -286,7 +286,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "--guard: '-1' is out of range; allowed: 0 to 1000 (kHz)"},
         ErrorCase{"UnreadableProtectFile",
                   {"--protect-file", "/nonexistent/protected.txt", "1000", "1500"},
-                  "--protect-file: '/nonexistent/protected.txt': No such file or directory" + FileAllowed}),
+                  "--protect-file: '/nonexistent/protected.txt': No such file or directory" + FileAllowed},
+        ErrorCase{"EndlessProtectFile",
+                  {"--protect-file", "/dev/zero", "1000", "1500"},
+                  "--protect-file: '/dev/zero': larger than 16 MiB" + FileAllowed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StudyRejectsFile, BadItemNamesFileAndLine)
