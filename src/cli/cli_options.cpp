@@ -175,7 +175,7 @@ template <class Add> void ReadProtectFile(const std::string& path, const ListRul
     const char* const argument = "--protect-file";
     // Every channel of the whole range, one a line, takes under 8 MB; a
     // bigger file (or /dev/zero) is a mistake, not a list to read to the end.
-    constexpr std::size_t MaxProtectFileBytes = 16 * 1024 * 1024;
+    constexpr std::size_t MaxProtectFileBytes = std::size_t{16} * 1024 * 1024;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     std::string text;
     bool readable = file != nullptr;
