@@ -1,4 +1,5 @@
 #include "study_output.h"
+#include "range_text.h"
 
 #include "json_text.h"
 
@@ -46,15 +47,8 @@ std::string Plural(std::size_t count, const char* noun)
 
 std::string RangeLine(const LimitRange& range)
 {
-    const bool noLower = range.Lower == 0;
-    const bool noUpper = range.Upper == NoUpperLimit;
-    if (noLower && noUpper)
-        return "no frequency limits";
-    if (noLower)
-        return "up to " + std::to_string(range.Upper) + " kHz";
-    if (noUpper)
-        return "from " + std::to_string(range.Lower) + " kHz";
-    return std::to_string(range.Lower) + " to " + std::to_string(range.Upper) + " kHz";
+    const std::string limits = LimitsText(range);
+    return limits.empty() ? "no frequency limits" : limits;
 }
 
 // The columns of the product tables, in characters: "  Frequency  Offset

@@ -1,5 +1,6 @@
 // The band of a site study as an SVG image.
 
+#include "range_text.h"
 #include "study_output.h"
 #include "xml_writer.h"
 
@@ -174,15 +175,8 @@ double NiceStep(double raw)
 
 std::string RangeText(const LimitRange& range)
 {
-    const bool noLower = range.Lower == 0;
-    const bool noUpper = range.Upper == NoUpperLimit;
-    if (noLower && noUpper)
-        return "No frequency limits";
-    if (noLower)
-        return "Range up to " + std::to_string(range.Upper) + " kHz";
-    if (noUpper)
-        return "Range from " + std::to_string(range.Lower) + " kHz";
-    return "Range " + std::to_string(range.Lower) + " to " + std::to_string(range.Upper) + " kHz";
+    const std::string limits = LimitsText(range);
+    return limits.empty() ? "No frequency limits" : "Range " + limits;
 }
 
 void WriteLegend(Svg& svg, bool slices)

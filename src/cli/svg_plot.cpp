@@ -1,4 +1,5 @@
 #include "svg_plot.h"
+#include "range_text.h"
 
 #include "base/sysutils/sysutils.h"
 #include "report/range_rows.h"
@@ -200,15 +201,8 @@ double TickStep(const Axis& axis)
 
 std::string RangeText(const LimitRange& range)
 {
-    const bool noLower = range.Lower == 0;
-    const bool noUpper = range.Upper == NoUpperLimit;
-    if (noLower && noUpper)
-        return "no frequency limits";
-    if (noLower)
-        return "window up to " + IntToStr(range.Upper) + " kHz";
-    if (noUpper)
-        return "window from " + IntToStr(range.Lower) + " kHz";
-    return "window " + IntToStr(range.Lower) + " to " + IntToStr(range.Upper) + " kHz";
+    const std::string limits = LimitsText(range);
+    return limits.empty() ? "no frequency limits" : "window " + limits;
 }
 
 // A harmonic's order is m (or n), a product's m + n.
