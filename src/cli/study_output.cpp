@@ -1,5 +1,5 @@
 #include "study_output.h"
-#include "range_text.h"
+#include "wording.h"
 
 #include "json_text.h"
 
@@ -38,11 +38,6 @@ std::string WrappedList(const std::vector<int>& values, std::size_t column, cons
         lineLength += item.size();
     }
     return out;
-}
-
-std::string Plural(std::size_t count, const char* noun)
-{
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 std::string RangeLine(const LimitRange& range)

@@ -1,14 +1,12 @@
 // The band of a site study as an SVG image.
 
-#include "range_text.h"
 #include "study_output.h"
-#include "xml_writer.h"
+#include "svg_writer.h"
+#include "wording.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <initializer_list>
-#include <utility>
 
 namespace {
 
@@ -24,79 +22,27 @@ constexpr double CarrierY = BaseY + 40;
 // they are counted per slice of the band instead.
 constexpr std::size_t MostStems = 1000;
 constexpr double SlicePx = 8; // about this wide a slice of the band, in pixels
-constexpr const char* Font = "Liberation Sans, Arial, Helvetica, sans-serif";
-constexpr const char* TextColour = "#333333";
 constexpr const char* ProductColour = "#8896ab";
 constexpr const char* HitColour = "#d62728";
 constexpr const char* GuardColour = "#fbd3d3";
 constexpr const char* ChannelColour = "#e88e8e";
 constexpr const char* CarrierColour = "#1a1a1a";
 
-std::string Num(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-
-std::string Plural(std::size_t count, const char* noun)
-{
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
-// Rounded-up advance widths of the sans faces named in Font, in em.
+// Rounded-up advance widths of the sans faces named in SvgFont, in em.
 double TextWidth(const std::string& text, double size)
 {
     return 0.55 * size * static_cast<double>(text.size());
 }
 
-class Svg {
+// The study's own mark: a carrier's triangle below the axis.
+class StudySvgWriter : public SvgWriter {
 public:
-    void Element(const char* name, std::initializer_list<std::pair<const char*, std::string>> attributes,
-                 const std::string& text = {})
-    {
-        xml_.Start(name);
-        for (const auto& [key, value] : attributes)
-            xml_.Attribute(key, value);
-        if (!text.empty())
-            xml_.Text(text);
-        xml_.End();
-    }
-    void Line(double x1, double y1, double x2, double y2, const char* colour, double width)
-    {
-        Element("line", {{"x1", Num(x1)},
-                         {"y1", Num(y1)},
-                         {"x2", Num(x2)},
-                         {"y2", Num(y2)},
-                         {"stroke", colour},
-                         {"stroke-width", Num(width)}});
-    }
-    void Rect(double x, double y, double w, double h, const char* colour)
-    {
-        Element("rect", {{"x", Num(x)}, {"y", Num(y)}, {"width", Num(w)}, {"height", Num(h)}, {"fill", colour}});
-    }
-    void Text(double x, double y, const std::string& text, double size, const char* anchor,
-              const char* colour = TextColour, const char* weight = "normal")
-    {
-        Element("text",
-                {{"x", Num(x)},
-                 {"y", Num(y)},
-                 {"font-size", Num(size)},
-                 {"text-anchor", anchor},
-                 {"fill", colour},
-                 {"font-weight", weight}},
-                text);
-    }
     void Carrier(double x, double y)
     {
-        Element("polygon", {{"points", Num(x) + "," + Num(y - 6) + " " + Num(x - 4.5) + "," + Num(y + 3) + " " +
-                                           Num(x + 4.5) + "," + Num(y + 3)},
+        Element("polygon", {{"points", SvgNumber(x) + "," + SvgNumber(y - 6) + " " + SvgNumber(x - 4.5) + "," +
+                                           SvgNumber(y + 3) + " " + SvgNumber(x + 4.5) + "," + SvgNumber(y + 3)},
                             {"fill", CarrierColour}});
     }
-    XmlWriter& xml() { return xml_; }
-
-private:
-    XmlWriter xml_;
 };
 
 // Every product of the study inside the range, whether it hits a protected
@@ -179,7 +125,7 @@ std::string RangeText(const LimitRange& range)
     return limits.empty() ? "No frequency limits" : "Range " + limits;
 }
 
-void WriteLegend(Svg& svg, bool slices)
+void WriteLegend(StudySvgWriter& svg, bool slices)
 {
     const std::string productText = slices ? "Products per slice" : "Product (height: order)";
     const std::string hitText = slices ? "Of them hitting a protected channel" : "Product hitting a protected channel";
@@ -221,14 +167,14 @@ std::string StudySvg(const StudyRequest& request)
     const auto hits = static_cast<std::size_t>(
         std::count_if(products.begin(), products.end(), [](const Product& p) { return p.hit; }));
 
-    Svg svg;
+    StudySvgWriter svg;
     XmlWriter& xml = svg.xml();
     xml.Start("svg");
     xml.Attribute("xmlns", "http://www.w3.org/2000/svg");
-    xml.Attribute("width", Num(Width));
-    xml.Attribute("height", Num(Height));
-    xml.Attribute("viewBox", "0 0 " + Num(Width) + " " + Num(Height));
-    xml.Attribute("font-family", Font);
+    xml.Attribute("width", SvgNumber(Width));
+    xml.Attribute("height", SvgNumber(Height));
+    xml.Attribute("viewBox", "0 0 " + SvgNumber(Width) + " " + SvgNumber(Height));
+    xml.Attribute("font-family", SvgFont);
 
     const std::string title =
         "Site study: " + Plural(request.carriers.size(), "carrier") + ", order " + std::to_string(request.order);
@@ -268,7 +214,7 @@ std::string StudySvg(const StudyRequest& request)
     for (int tick = 0; firstTick + tick * step <= axis.to; ++tick) {
         const double kHz = firstTick + tick * step;
         const double x = axis.X(kHz);
-        svg.Line(x, BaseY, x, BaseY + 6, TextColour, 1);
+        svg.Line(x, BaseY, x, BaseY + 6, SvgTextColour, 1);
         svg.Text(x, BaseY + 20, std::to_string(static_cast<int>(kHz)), 12, "middle");
     }
     svg.Text((PlotLeft + PlotRight) / 2, BaseY + 80, "Frequency (kHz)", 13, "middle");
@@ -310,13 +256,13 @@ std::string StudySvg(const StudyRequest& request)
         }
         char axisName[64];
         std::snprintf(axisName, sizeof axisName, "Products per %g kHz", sliceKHz);
-        svg.Element(
-            "text",
-            {{"transform", "translate(" + Num(PlotLeft - 52) + "," + Num((PlotTop + BaseY) / 2) + ") rotate(-90)"},
-             {"font-size", Num(13)},
-             {"text-anchor", "middle"},
-             {"fill", TextColour}},
-            axisName);
+        svg.Element("text",
+                    {{"transform", "translate(" + SvgNumber(PlotLeft - 52) + "," + SvgNumber((PlotTop + BaseY) / 2) +
+                                       ") rotate(-90)"},
+                     {"font-size", SvgNumber(13)},
+                     {"text-anchor", "middle"},
+                     {"fill", SvgTextColour}},
+                    axisName);
         note = "Too many products for one stem each: bars count the products in each slice of the band.";
     } else {
         // One stem per frequency, as tall as its lowest order; red when any
@@ -329,13 +275,13 @@ std::string StudySvg(const StudyRequest& request)
             svg.Line(PlotLeft, top(level), PlotRight, top(level), "#e4e4e4", 1);
             svg.Text(PlotLeft - 8, top(level) + 4, std::to_string(level), 11, "end");
         }
-        svg.Element(
-            "text",
-            {{"transform", "translate(" + Num(PlotLeft - 44) + "," + Num((PlotTop + BaseY) / 2) + ") rotate(-90)"},
-             {"font-size", Num(13)},
-             {"text-anchor", "middle"},
-             {"fill", TextColour}},
-            "Order (m + n)");
+        svg.Element("text",
+                    {{"transform", "translate(" + SvgNumber(PlotLeft - 44) + "," + SvgNumber((PlotTop + BaseY) / 2) +
+                                       ") rotate(-90)"},
+                     {"font-size", SvgNumber(13)},
+                     {"text-anchor", "middle"},
+                     {"fill", SvgTextColour}},
+                    "Order (m + n)");
         struct Stem {
             int kHz;
             int level;
@@ -376,19 +322,19 @@ std::string StudySvg(const StudyRequest& request)
             taken.push_back(box);
             // A white halo keeps the label readable over the stems behind it.
             svg.Element("text",
-                        {{"x", Num(x)},
-                         {"y", Num(y)},
-                         {"font-size", Num(11)},
+                        {{"x", SvgNumber(x)},
+                         {"y", SvgNumber(y)},
+                         {"font-size", SvgNumber(11)},
                          {"text-anchor", "middle"},
                          {"fill", HitColour},
                          {"stroke", "#ffffff"},
-                         {"stroke-width", Num(3)},
+                         {"stroke-width", SvgNumber(3)},
                          {"paint-order", "stroke"}},
                         text);
         }
     }
-    svg.Line(PlotLeft, BaseY, PlotRight, BaseY, TextColour, 1.5);
-    svg.Line(PlotLeft, PlotTop - 10, PlotLeft, BaseY, TextColour, 1.5);
+    svg.Line(PlotLeft, BaseY, PlotRight, BaseY, SvgTextColour, 1.5);
+    svg.Line(PlotLeft, PlotTop - 10, PlotLeft, BaseY, SvgTextColour, 1.5);
 
     // Carriers under the axis, with their frequencies while they fit.
     svg.Text(PlotLeft - 8, CarrierY + 4, "Carriers", 11, "end");

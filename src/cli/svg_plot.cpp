@@ -1,14 +1,12 @@
 #include "svg_plot.h"
-#include "range_text.h"
+#include "wording.h"
 
 #include "base/sysutils/sysutils.h"
 #include "report/range_rows.h"
-#include "xml_writer.h"
+#include "svg_writer.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -26,8 +24,6 @@ constexpr double LabelCeiling = 112;  // labels stay below the legend
 constexpr double LabelSize = 11;
 constexpr double LineHeight = 13;
 constexpr double MarkerRadius = 5;
-constexpr const char* Font = "Liberation Sans, Arial, Helvetica, sans-serif";
-constexpr const char* TextColour = "#333333";
 
 const char* Colour(RowKind kind)
 {
@@ -44,16 +40,8 @@ const char* Colour(RowKind kind)
     return "#d62728";
 }
 
-// Coordinates and sizes with one decimal, which is finer than a pixel.
-std::string Num(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-
 // No font metrics without a GUI; these are rounded-up advance widths of the
-// sans faces named in Font, in em, so an estimate never falls short.
+// sans faces named in SvgFont, in em, so an estimate never falls short.
 double TextWidth(const std::string& text, double size)
 {
     double em = 0;
@@ -70,11 +58,6 @@ double TextWidth(const std::string& text, double size)
             em += 0.58; // digits, most lower case letters, '+', and the UTF-8 bytes of a middle dot
     }
     return em * size;
-}
-
-std::string Counted(std::size_t count, const std::string& noun)
-{
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 struct Box {
@@ -95,70 +78,28 @@ struct Group {
     std::vector<const RangeRow*> rows; // tallest first
 };
 
-// Thin layer over the XML writer so that each shape is one readable call.
-class SvgWriter {
+// The plot's own marks, for the harmonics and the products.
+class PlotSvgWriter : public SvgWriter {
 public:
-    XmlWriter& xml() { return xml_; }
-
-    void Element(const char* name, std::initializer_list<std::pair<const char*, std::string>> attributes,
-                 const std::string& text = {})
-    {
-        xml_.Start(name);
-        for (const auto& [key, value] : attributes)
-            xml_.Attribute(key, value);
-        if (!text.empty())
-            xml_.Text(text);
-        xml_.End();
-    }
-
-    void Line(double x1, double y1, double x2, double y2, const char* colour, double width, const char* dash = "")
-    {
-        xml_.Start("line");
-        xml_.Attribute("x1", Num(x1));
-        xml_.Attribute("y1", Num(y1));
-        xml_.Attribute("x2", Num(x2));
-        xml_.Attribute("y2", Num(y2));
-        xml_.Attribute("stroke", colour);
-        xml_.Attribute("stroke-width", Num(width));
-        if (*dash != '\0')
-            xml_.Attribute("stroke-dasharray", dash);
-        xml_.End();
-    }
-
-    // anchor: "start", "middle" or "end"
-    void Text(double x, double y, const std::string& text, double size, const char* anchor,
-              const char* colour = TextColour, const char* weight = "normal")
-    {
-        Element("text",
-                {{"x", Num(x)},
-                 {"y", Num(y)},
-                 {"font-size", Num(size)},
-                 {"text-anchor", anchor},
-                 {"fill", colour},
-                 {"font-weight", weight}},
-                text);
-    }
-
     // Circle for products; triangle and diamond tell the two carriers' harmonics apart.
     void Marker(RowKind kind, double x, double y)
     {
         const char* colour = Colour(kind);
         const double r = MarkerRadius;
         if (kind == RowKind::HarmonicA) {
-            Element("polygon", {{"points", Num(x) + "," + Num(y - r) + " " + Num(x - r) + "," + Num(y + r * 0.8) + " " +
-                                               Num(x + r) + "," + Num(y + r * 0.8)},
-                                {"fill", colour}});
+            Element("polygon",
+                    {{"points", SvgNumber(x) + "," + SvgNumber(y - r) + " " + SvgNumber(x - r) + "," +
+                                    SvgNumber(y + r * 0.8) + " " + SvgNumber(x + r) + "," + SvgNumber(y + r * 0.8)},
+                     {"fill", colour}});
         } else if (kind == RowKind::HarmonicB) {
-            Element("polygon", {{"points", Num(x) + "," + Num(y - r) + " " + Num(x + r) + "," + Num(y) + " " + Num(x) +
-                                               "," + Num(y + r) + " " + Num(x - r) + "," + Num(y)},
+            Element("polygon", {{"points", SvgNumber(x) + "," + SvgNumber(y - r) + " " + SvgNumber(x + r) + "," +
+                                               SvgNumber(y) + " " + SvgNumber(x) + "," + SvgNumber(y + r) + " " +
+                                               SvgNumber(x - r) + "," + SvgNumber(y)},
                                 {"fill", colour}});
         } else {
-            Element("circle", {{"cx", Num(x)}, {"cy", Num(y)}, {"r", Num(2.8)}, {"fill", colour}});
+            Element("circle", {{"cx", SvgNumber(x)}, {"cy", SvgNumber(y)}, {"r", SvgNumber(2.8)}, {"fill", colour}});
         }
     }
-
-private:
-    XmlWriter xml_;
 };
 
 // The frequency axis: the range, or the span of the entries where a limit is
@@ -280,7 +221,7 @@ std::vector<Label> PlaceLabels(const std::vector<Group>& groups)
         Label full;
         for (const RangeRow* row : group->rows)
             full.lines.emplace_back(row->label, Colour(row->kind));
-        full.lines.emplace_back(IntToStr(group->kHz), TextColour);
+        full.lines.emplace_back(IntToStr(group->kHz), SvgTextColour);
 
         Label shortened;
         shortened.shortened = true;
@@ -288,7 +229,7 @@ std::vector<Label> PlaceLabels(const std::vector<Group>& groups)
         const std::size_t others = group->rows.size() - 1;
         shortened.lines.emplace_back(first.label + (others > 0 ? " (+" + std::to_string(others) + ")" : ""),
                                      Colour(first.kind));
-        shortened.lines.emplace_back(IntToStr(group->kHz), TextColour);
+        shortened.lines.emplace_back(IntToStr(group->kHz), SvgTextColour);
 
         const auto tryPlace = [&](Label label) {
             double width = 0;
@@ -325,7 +266,7 @@ std::vector<Label> PlaceLabels(const std::vector<Group>& groups)
     return placed;
 }
 
-void WriteLegend(SvgWriter& svg)
+void WriteLegend(PlotSvgWriter& svg)
 {
     const std::pair<RowKind, const char*> entries[] = {
         {RowKind::Sum, "Sum (m\u00b7a + n\u00b7b)"},
@@ -362,23 +303,23 @@ std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& ran
     const int levels = 2 * order; // product orders run from 2 to 2N, harmonics from 1 to N
     const std::vector<Group> groups = MakeGroups(rows, axis, levels);
 
-    SvgWriter svg;
+    PlotSvgWriter svg;
     XmlWriter& xml = svg.xml();
     xml.Start("svg");
     xml.Attribute("xmlns", "http://www.w3.org/2000/svg");
-    xml.Attribute("width", Num(Width));
-    xml.Attribute("height", Num(Height));
-    xml.Attribute("viewBox", "0 0 " + Num(Width) + " " + Num(Height));
-    xml.Attribute("font-family", Font);
+    xml.Attribute("width", SvgNumber(Width));
+    xml.Attribute("height", SvgNumber(Height));
+    xml.Attribute("viewBox", "0 0 " + SvgNumber(Width) + " " + SvgNumber(Height));
+    xml.Attribute("font-family", SvgFont);
 
     const std::string title =
         "Harmonics and products of " + IntToStr(t.HarmA[0]) + " kHz (a) and " + IntToStr(t.HarmB[0]) + " kHz (b)";
     const std::size_t products =
         std::count_if(rows.begin(), rows.end(), [](const RangeRow& row) { return !row.IsHarmonic(); });
     const std::string subtitle = "Order " + IntToStr(order) + ", " + RangeText(range) + ": " +
-                                 Counted(products, "product") + ", " + Counted(rows.size() - products, "harmonic");
+                                 Plural(products, "product") + ", " + Plural(rows.size() - products, "harmonic");
     svg.Element("title", {}, title + ", order " + IntToStr(order) + ", " + RangeText(range));
-    svg.Element("rect", {{"width", Num(Width)}, {"height", Num(Height)}, {"fill", "#ffffff"}});
+    svg.Element("rect", {{"width", SvgNumber(Width)}, {"height", SvgNumber(Height)}, {"fill", "#ffffff"}});
     svg.Text(Width / 2, 36, title, 20, "middle", "#111111", "bold");
     svg.Text(Width / 2, 60, subtitle, 14, "middle");
     WriteLegend(svg);
@@ -386,10 +327,10 @@ std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& ran
     // Outside the range where a limit cuts the axis: shaded.
     const auto shade = [&](double fromX, double toX) {
         if (toX > fromX)
-            svg.Element("rect", {{"x", Num(fromX)},
-                                 {"y", Num(PlotTop)},
-                                 {"width", Num(toX - fromX)},
-                                 {"height", Num(BaseY - PlotTop)},
+            svg.Element("rect", {{"x", SvgNumber(fromX)},
+                                 {"y", SvgNumber(PlotTop)},
+                                 {"width", SvgNumber(toX - fromX)},
+                                 {"height", SvgNumber(BaseY - PlotTop)},
                                  {"fill", "#eeeeee"}});
     };
     if (range.Lower > 0)
@@ -404,10 +345,11 @@ std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& ran
         svg.Text(PlotLeft - 8, y + 4, IntToStr(level), 11, "end");
     }
     svg.Element("text",
-                {{"transform", "translate(" + Num(PlotLeft - 40) + "," + Num((PlotTop + BaseY) / 2) + ") rotate(-90)"},
-                 {"font-size", Num(13)},
+                {{"transform",
+                  "translate(" + SvgNumber(PlotLeft - 40) + "," + SvgNumber((PlotTop + BaseY) / 2) + ") rotate(-90)"},
+                 {"font-size", SvgNumber(13)},
                  {"text-anchor", "middle"},
-                 {"fill", TextColour}},
+                 {"fill", SvgTextColour}},
                 "Order (m + n)");
 
     // Frequency axis with ticks and labels in kHz.
@@ -417,11 +359,11 @@ std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& ran
         const double kHz = firstTick + tick * step;
         const double x = axis.X(kHz);
         svg.Line(x, PlotTop, x, BaseY, "#f0f0f0", 1);
-        svg.Line(x, BaseY, x, BaseY + 6, TextColour, 1);
+        svg.Line(x, BaseY, x, BaseY + 6, SvgTextColour, 1);
         svg.Text(x, BaseY + 20, IntToStr(static_cast<int>(kHz)), 12, "middle");
     }
-    svg.Line(PlotLeft, BaseY, PlotRight, BaseY, TextColour, 1.5);
-    svg.Line(PlotLeft, PlotTop - 20, PlotLeft, BaseY, TextColour, 1.5);
+    svg.Line(PlotLeft, BaseY, PlotRight, BaseY, SvgTextColour, 1.5);
+    svg.Line(PlotLeft, PlotTop - 20, PlotLeft, BaseY, SvgTextColour, 1.5);
     svg.Text((PlotLeft + PlotRight) / 2, BaseY + 44, "Frequency (kHz)", 13, "middle");
 
     if (groups.empty()) {
@@ -429,10 +371,10 @@ std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& ran
         const double width = TextWidth(empty, 16) + 24;
         const double middle = (PlotLeft + PlotRight) / 2;
         const double y = (PlotTop + BaseY) / 2;
-        svg.Element("rect", {{"x", Num(middle - width / 2)},
-                             {"y", Num(y - 20)},
-                             {"width", Num(width)},
-                             {"height", Num(30)},
+        svg.Element("rect", {{"x", SvgNumber(middle - width / 2)},
+                             {"y", SvgNumber(y - 20)},
+                             {"width", SvgNumber(width)},
+                             {"height", SvgNumber(30)},
                              {"fill", "#ffffff"}});
         svg.Text(middle, y, empty, 16, "middle", "#888888");
     }
@@ -458,7 +400,7 @@ std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& ran
     std::string note;
     if (labels.size() < groups.size())
         note = "Labels left out at " + std::to_string(groups.size() - labels.size()) + " of " +
-               Counted(groups.size(), "stem position") + ", where they would overlap. ";
+               Plural(groups.size(), "stem position") + ", where they would overlap. ";
     if (std::any_of(labels.begin(), labels.end(), [](const Label& label) { return label.shortened; }))
         note += "(+N): N more entries at the same frequency.";
     if (!note.empty())

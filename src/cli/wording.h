@@ -1,10 +1,17 @@
 #pragma once
 
-// The limits of a frequency range in words, as the outputs print them.
+// Words the outputs share: counts of things, and the limits of a range.
 
 #include "calc/calculation_request.h"
 
+#include <cstddef>
 #include <string>
+
+// "1 hit", "2 hits".
+inline std::string Plural(std::size_t count, const char* noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
 
 // "up to 1700 kHz", "from 530 kHz" or "530 to 1700 kHz"; empty when the range
 // has no limits at all, which each output words in its own way.
