@@ -6,12 +6,13 @@
 
 #include "base/sysutils/file_save.h"
 #include "cli_options.h"
-#include "json_output.h"
+#include "render/json_output.h"
+#include "render/study_output.h"
+#include "render/study_svg.h"
+#include "render/svg_plot.h"
 #include "report/csv_writer.h"
 #include "report/report_lines.h"
 #include "study/site_study.h"
-#include "study_output.h"
-#include "svg_plot.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "xml_writer.h"
+#include "render/xml_writer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // A thin layer over the XML writer for the plots, so that each shape is one
 // readable call. Coordinates and sizes are pixels.
 
-#include "xml_writer.h"
+#include "render/xml_writer.h"
 
 #include <cstdio>
 #include <initializer_list>

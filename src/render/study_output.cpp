@@ -1,7 +1,7 @@
-#include "study_output.h"
-#include "wording.h"
+#include "render/study_output.h"
+#include "render/wording.h"
 
-#include "json_text.h"
+#include "render/json_text.h"
 
 #include <nlohmann/json.hpp>
 

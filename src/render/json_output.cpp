@@ -1,6 +1,6 @@
-#include "json_output.h"
+#include "render/json_output.h"
 
-#include "json_text.h"
+#include "render/json_text.h"
 #include "report/range_rows.h"
 #include "report/report_lines.h"
 

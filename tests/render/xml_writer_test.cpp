@@ -1,7 +1,7 @@
 // The plots' XML writer: layout of the document and escaping that an XML
 // reader undoes to the very text that was written.
 
-#include "cli/xml_writer.h"
+#include "render/xml_writer.h"
 #include "xml_texts.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The band of a site study as an SVG image.
 
-#include "study_output.h"
-#include "svg_writer.h"
-#include "wording.h"
+#include "render/study_svg.h"
+#include "render/svg_writer.h"
+#include "render/wording.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "svg_plot.h"
-#include "wording.h"
+#include "render/svg_plot.h"
+#include "render/wording.h"
 
 #include "base/sysutils/sysutils.h"
+#include "render/svg_writer.h"
 #include "report/range_rows.h"
-#include "svg_writer.h"
 
 #include <algorithm>
 #include <cmath>

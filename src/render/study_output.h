@@ -1,7 +1,7 @@
 #pragma once
 
-// The outputs of a site study: CSV rows, one JSON object, a plain-text
-// report for a person and an SVG plot of the band.
+// The text outputs of a site study: CSV rows, one JSON object and a
+// plain-text report for a person. The plot of the band is in study_svg.h.
 
 #include "study/site_study.h"
 
@@ -18,8 +18,3 @@ std::string StudyJson(const StudyRequest& request, const std::vector<StudyRow>& 
 // What was asked, then the hits by protected channel (or the products by
 // frequency when nothing is protected), and a closing count.
 std::string StudyReport(const StudyRequest& request, const std::vector<StudyRow>& rows);
-
-// The band: protected channels with their guard band, products as stems
-// (or, where they would crowd, as counts per slice of the band), hits in
-// their own colour, carriers marked. UTF-8.
-std::string StudySvg(const StudyRequest& request);
