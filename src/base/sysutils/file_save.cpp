@@ -246,3 +246,26 @@ FileSaveResult SaveFileAtomically(const std::string& requestedPath, const std::s
         return RewriteInPlace(path, bytes, requestedPath);
     return result;
 }
+
+FileSave::FileSave(std::string path) : path_(std::move(path)) {}
+
+FileSave::~FileSave() = default;
+
+FileSaveResult FileSave::Open()
+{
+    return {true, {}};
+}
+
+bool FileSave::Write(const char* data, std::size_t size)
+{
+    pending_.append(data, size);
+    return true;
+}
+
+FileSaveResult FileSave::Commit()
+{
+    if (committed_)
+        return {false, path_ + ": already saved"};
+    committed_ = true;
+    return SaveFileAtomically(path_, pending_);
+}

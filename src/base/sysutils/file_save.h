@@ -59,3 +59,26 @@ std::string ErrorText(int error);
 // any other failed write. Called before each write; leaves a handler that
 // someone installed alone.
 void IgnoreFileSizeSignal();
+
+// A file written piece by piece, for outputs too large to hold as one text,
+// and saved with the rules of SaveFileAtomically when Commit succeeds.
+// Destroyed without a successful Commit, it leaves the target as it was.
+class FileSave {
+public:
+    explicit FileSave(std::string path);
+    ~FileSave();
+    FileSave(const FileSave&) = delete;
+    FileSave& operator=(const FileSave&) = delete;
+
+    // Checks that the target can be written before any text is made.
+    FileSaveResult Open();
+    // False once any write has failed; Commit then says why.
+    bool Write(const char* data, std::size_t size);
+    bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
+    FileSaveResult Commit();
+
+private:
+    std::string path_;
+    std::string pending_; // the text so far
+    bool committed_ = false;
+};
