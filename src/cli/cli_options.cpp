@@ -15,7 +15,7 @@ namespace {
 
 constexpr int MinCarrier = MinCarrierKHz;
 constexpr int MaxCarrier = MaxCarrierKHz;
-constexpr int MinLimit = 1;       // kHz
+constexpr int MinLimit = 1; // kHz
 constexpr int MaxLimit = NoUpperLimit - 1;
 constexpr int MaxProtected = MaxProtectedKHz;
 constexpr int MaxGuard = MaxGuardKHz;
@@ -272,8 +272,7 @@ struct ProtectedList {
         request.protectedKHz = std::move(values);
         if (named.empty())
             return;
-        std::stable_sort(named.begin(), named.end(),
-                         [](const auto& p, const auto& q) { return p.first < q.first; });
+        std::stable_sort(named.begin(), named.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
         request.protectedNames.assign(request.protectedKHz.size(), std::string());
         for (std::size_t k = 0; k < named.size(); ++k) {
             if (k > 0 && named[k].first == named[k - 1].first && named[k].second != named[k - 1].second)
@@ -409,9 +408,8 @@ CliCommand ParseCommandLine(const std::vector<std::string>& args)
                     throw Bad(name, "more than " + IntToStr(MaxStudyCarriers) + " carriers", CarrierCountAllowed);
             });
         } else if (name == "--protect") {
-            ReadList(name, value, protectRule, [&](int kHz, const std::string& station, const std::string&) {
-                protect.Add(kHz, station);
-            });
+            ReadList(name, value, protectRule,
+                     [&](int kHz, const std::string& station, const std::string&) { protect.Add(kHz, station); });
         } else if (name == "--protect-file") {
             ReadProtectFile(value, protectRule,
                             [&](int kHz, const std::string& station) { protect.Add(kHz, station); });
@@ -482,9 +480,8 @@ CliCommand ParseCommandLine(const std::vector<std::string>& args)
     if (named)
         for (const CarrierSource& carrier : given)
             request.carrierNames.push_back(carrier.name);
-    request.study = given.size() > 2 || !request.protectedKHz.empty() || named || !sitePath.empty() ||
-                    maxOrderGiven || request.oddOnly || request.threeSignal ||
-                    request.format == OutputFormat::Site;
+    request.study = given.size() > 2 || !request.protectedKHz.empty() || named || !sitePath.empty() || maxOrderGiven ||
+                    request.oddOnly || request.threeSignal || request.format == OutputFormat::Site;
     // The window's own rule: limits in reverse are exchanged. A limit given
     // on the command line overrides the site file's.
     const auto limitText = [](int kHz, bool none) { return none ? std::string("none") : IntToStr(kHz); };

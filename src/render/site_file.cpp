@@ -106,8 +106,8 @@ void WriteStations(TextOut& out, const std::vector<int>& values, const StudyRequ
         line += "        {\"kHz\": ";
         AppendInt(line, values[k]);
         line += ", \"name\": ";
-        const std::string& name = carriers ? request.CarrierName(static_cast<int>(k))
-                                           : request.ProtectedName(static_cast<int>(k));
+        const std::string& name =
+            carriers ? request.CarrierName(static_cast<int>(k)) : request.ProtectedName(static_cast<int>(k));
         // Names hold no character JSON would escape.
         line += name.empty() ? "null" : "\"" + name + "\"";
         line += k + 1 < values.size() ? "},\n" : "}\n";
@@ -139,8 +139,8 @@ SiteFile ParseSiteFile(const std::string& text)
         if (key == "carriers")
             site.carriers = Stations(value, key, MinCarrierKHz, MaxCarrierKHz);
         else if (key == "protected")
-            site.protectedChannels = value.is_null() ? std::vector<SiteStation>{}
-                                                     : Stations(value, key, 0, MaxProtectedKHz);
+            site.protectedChannels =
+                value.is_null() ? std::vector<SiteStation>{} : Stations(value, key, 0, MaxProtectedKHz);
         else if (key == "guard")
             site.guard = value.is_null() ? std::nullopt : std::optional<int>(WholeIn(value, key, 0, MaxGuardKHz));
         else if (key == "order")

@@ -403,8 +403,8 @@ void WriteHits(const StudyRequest& request, const std::vector<StudyRow>& rows, T
         list.Finish();
     };
     listChannels(
-        "Channels without hits: ",
-        [](const ChannelVerdict& v) { return v.hits == 0 && v.checked == Checked::All; }, false);
+        "Channels without hits: ", [](const ChannelVerdict& v) { return v.hits == 0 && v.checked == Checked::All; },
+        false);
     if (partly > 0)
         listChannels(
             "Channels partly checked (the part inside the range): ",

@@ -98,7 +98,8 @@ struct Census {
 Census Count(const StudyRequest& request, const StudyControl& control)
 {
     int highest = 0;
-    VisitStudyProducts(request, [&](int kHz, int) { highest = std::max(highest, kHz); }, control);
+    VisitStudyProducts(
+        request, [&](int kHz, int) { highest = std::max(highest, kHz); }, control);
     Census census;
     const auto size = static_cast<std::size_t>(highest) + 1;
     census.products.assign(size, 0);
@@ -245,8 +246,8 @@ std::string Station(const StudyRequest& request, int index)
 // Bands closer than a pixel merge into one, so that a million channels stay
 // a few hundred shapes; a band narrower than 2 px is drawn 2 px wide.
 // Returns whether the channel lines were drawn too.
-bool WriteChannels(StudySvgWriter& svg, const StudyRequest& request, const Axis& axis,
-                   std::vector<int>& outside, std::size_t& outsideCount)
+bool WriteChannels(StudySvgWriter& svg, const StudyRequest& request, const Axis& axis, std::vector<int>& outside,
+                   std::size_t& outsideCount)
 {
     std::size_t inView = 0;
     double left = 0;
@@ -315,8 +316,8 @@ void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl
     xml.Attribute("viewBox", "0 0 " + SvgNumber(Width) + " " + SvgNumber(Height));
     xml.Attribute("font-family", SvgFont);
 
-    std::string title = "Site study: " + Plural(request.carriers.size(), "carrier") + ", order " +
-                        std::to_string(request.order);
+    std::string title =
+        "Site study: " + Plural(request.carriers.size(), "carrier") + ", order " + std::to_string(request.order);
     if (request.maxOrder != NoMaxOrder)
         title += ", products up to order " + std::to_string(request.maxOrder);
     if (request.oddOnly)
@@ -477,8 +478,7 @@ void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl
                 text += ")";
                 if (others[k] > 0)
                     text += " +" + std::to_string(others[k]);
-                svg.Rotated(axis.X(static_cast<double>(k)) + 3.5, top(row.Order()) - 4, text, 10, "start",
-                            HitColour);
+                svg.Rotated(axis.X(static_cast<double>(k)) + 3.5, top(row.Order()) - 4, text, 10, "start", HitColour);
             }
         } else {
             // The frequency over each hit, where it overlaps no other such label.
@@ -518,7 +518,8 @@ void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl
     if (channelLines)
         legend.push_back({LegendEntry::ChannelLine, ChannelColour, "Protected channel"});
     if (guardsDrawn)
-        legend.push_back({LegendEntry::Box, GuardColour, channelLines ? "Guard band" : "Protected channels and guard bands"});
+        legend.push_back(
+            {LegendEntry::Box, GuardColour, channelLines ? "Guard band" : "Protected channels and guard bands"});
     svg.Line(PlotLeft, BaseY, PlotRight, BaseY, SvgTextColour, 1.5);
     svg.Line(PlotLeft, PlotTop - 10, PlotLeft, BaseY, SvgTextColour, 1.5);
 

@@ -123,8 +123,8 @@ const std::string NoName;
 } // namespace
 
 StudyRow::StudyRow(int kHz_, int a_, int b_, int c_, int m, int n, int k, bool minusB, bool minusC)
-    : kHz(kHz_), a(static_cast<std::int16_t>(a_)), b(static_cast<std::int16_t>(b_)),
-      c(static_cast<std::int16_t>(c_)), mn_(static_cast<std::uint8_t>(m | n << 4)),
+    : kHz(kHz_), a(static_cast<std::int16_t>(a_)), b(static_cast<std::int16_t>(b_)), c(static_cast<std::int16_t>(c_)),
+      mn_(static_cast<std::uint8_t>(m | n << 4)),
       k_(static_cast<std::uint8_t>(k | (minusB ? 0x10 : 0) | (minusC ? 0x20 : 0)))
 {
 }
@@ -136,8 +136,7 @@ const std::string& StudyRequest::CarrierName(int index) const
 
 const std::string& StudyRequest::ProtectedName(int channel) const
 {
-    return channel >= 0 && static_cast<std::size_t>(channel) < protectedNames.size() ? protectedNames[channel]
-                                                                                      : NoName;
+    return channel >= 0 && static_cast<std::size_t>(channel) < protectedNames.size() ? protectedNames[channel] : NoName;
 }
 
 void AppendStudyLabel(std::string& out, const StudyRow& row)
