@@ -397,9 +397,11 @@ void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl
             const int cls = ClassOf(lowest[k]);
             classDrawn[cls] = true;
             svg.Rect(left, BaseY - height, width, height, OrderClasses[cls].colour);
+            // The hits as a narrower bar in front, so that the slice's order
+            // colour stays in sight beside them.
             if (hit[k] > 0) {
                 const double h = std::max(1.5, static_cast<double>(hit[k]) * scale);
-                svg.Rect(left, BaseY - h, width, h, HitColour);
+                svg.Rect(left + width * 0.4, BaseY - h, width * 0.6, h, HitColour);
             }
         }
         char axisName[64];
