@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev nlohmann-json3-dev libexpat1-dev
   clang-14 libclang-rt-14-dev locales
   fonts-liberation
+  cups-daemon cups-client cups-filters
   xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils librsvg2-bin libx11-dev
   dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion
 )

@@ -253,11 +253,16 @@ void TForm::closeEvent(QCloseEvent* event)
     TCloseAction action = caHide;
     if (OnClose)
         Application->Guard([&] { OnClose(this, action); });
-    if (action == caNone) {
-        event->ignore();
+    // Only hidden, whichever way the close came: Qt destroys the native
+    // window when it accepts a close request from the window manager, and
+    // the one it makes anew at the next show is placed at the screen's
+    // origin, frame and all off the edge, and sized from frame extents not
+    // known yet. Taking the close here keeps the native window, and with it
+    // the window's place and size.
+    event->ignore();
+    if (action == caNone)
         return;
-    }
-    event->accept();
+    hide();
     if (Application->MainForm() == this)
         Application->Terminate();
 }

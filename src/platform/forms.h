@@ -83,6 +83,7 @@ public:
     // Pressed by Enter wherever the focus is, unless a button has the focus.
     // It is drawn as the default button.
     void SetDefaultButton(QPushButton* button);
+    QPushButton* DefaultButton() const { return defaultButton_; }
     // Receives the focus when the window is first activated.
     void SetActiveControl(QWidget* control) { activeControl_ = control; }
 

@@ -68,6 +68,15 @@ void TReport::FormClose(TObject*, TCloseAction&)
     WriteReportWindowSettings(*settings, {Left(), Top(), Width(), Height()});
 }
 
+void TReport::keyPressEvent(QKeyEvent* event)
+{
+    // The view is no tab stop and nothing else here takes the focus, so the
+    // scroll keys arrive at the window: they scroll the report.
+    if (Display->ScrollByKey(event))
+        return;
+    TForm::keyPressEvent(event);
+}
+
 void TReport::BuildReport(int f1, int f2)
 {
     // Read both selections first: an unreadable one leaves everything as it was.
