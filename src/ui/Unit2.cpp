@@ -56,7 +56,7 @@ void TReport::FormShow(TObject*)
 {
     Settings = OpenSettings();
     if (const std::optional<ReportWindowSettings> saved = ReadReportWindowSettings(*Settings))
-        SetBounds(saved->Left, saved->Top, saved->Width, saved->Height);
+        RestoreBounds(saved->Left, saved->Top, saved->Width, saved->Height);
 }
 
 void TReport::FormClose(TObject*, TCloseAction&)
