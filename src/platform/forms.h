@@ -127,8 +127,8 @@ private:
     TPopupMode popupMode_ = pmNone;
     TPosition position_ = poDesigned;
     bool shownBefore_ = false;
-    bool placeRestored_ = false; // by the show handler running now
-    bool fitWhenFramed_ = false; // fit again once the frame is known
+    bool placeRestored_ = false;      // by the show handler running now
+    bool fitWhenFramed_ = false;      // fit again once the frame is known
     QEventLoop* modalLoop_ = nullptr; // set while ShowModal waits
     QPushButton* defaultButton_ = nullptr;
     QWidget* activeControl_ = nullptr;

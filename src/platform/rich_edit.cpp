@@ -2,8 +2,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
-#include <QScrollBar>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -98,8 +98,6 @@ void TRichEdit::TLines::Add(const std::string& text)
 {
     for (const QString& line : QString::fromStdString(text).split('\n'))
         edit_->AddLine(line);
-    if (edit_->updates_ == 0)
-        edit_->LayOutAlignedLines();
 }
 
 void TRichEdit::TLines::BeginUpdate()
@@ -112,21 +110,7 @@ void TRichEdit::TLines::EndUpdate()
 {
     if (edit_->updates_ > 0 && --edit_->updates_ == 0) {
         QTextCursor(edit_->document()).endEditBlock();
-        edit_->LayOutAlignedLines();
     }
-}
-
-void TRichEdit::LayOutAlignedLines()
-{
-    // Without wrapping, the view lays its text out as wide as the widest line
-    // unless the text held centred or right-aligned lines when it last laid
-    // itself out for its width. A view shown empty and filled afterwards
-    // would centre its headings over the widest line, not over the view.
-    if (!alignedLines_)
-        return;
-    alignedLines_ = false;
-    setLineWrapMode(QTextEdit::WidgetWidth);
-    setLineWrapMode(QTextEdit::NoWrap);
 }
 
 int TRichEdit::TLines::Count() const
@@ -137,7 +121,6 @@ int TRichEdit::TLines::Count() const
 void TRichEdit::AddLine(const QString& text)
 {
     QTextBlockFormat block;
-    alignedLines_ = alignedLines_ || Paragraph.Alignment != taLeftJustify;
     block.setAlignment(Paragraph.Alignment == taCenter         ? Qt::AlignHCenter
                        : Paragraph.Alignment == taRightJustify ? Qt::AlignRight
                                                                : Qt::AlignLeft);

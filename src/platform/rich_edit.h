@@ -80,10 +80,6 @@ private:
     // Changing the document's default font lays out the whole document
     // again, so it is set only when DefAttributes ask for another one.
     void ApplyDefaultFont();
-    // Lays the text out for the view's width once centred or right-aligned
-    // lines have been added.
-    void LayOutAlignedLines();
-    bool alignedLines_ = false; // added since the last such layout
     bool empty_ = true;
     int updates_ = 0; // nesting depth of BeginUpdate
 };
