@@ -10,7 +10,7 @@ set -euo pipefail
 
 build=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev qt6-qpa-plugins qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins qt6-svg-dev
   nlohmann-json3-dev
   fonts-liberation
 )
@@ -19,6 +19,7 @@ test=(
   clang-format clang-tidy clang-14 libclang-rt-14-dev locales
   xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils librsvg2-bin libx11-dev
   man-db bash-completion
+  cups-daemon cups-client cups-filters
 )
 package=(
   debhelper dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion

@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <utility>
+
 namespace {
 
 // Gives icons and type names by a file's name alone. Qt's own provider reads
@@ -100,10 +102,12 @@ QString EmptyFolder(const QTemporaryDir& empty)
 
 // Adjusts Qt's print dialog each time it is shown: the whole document is
 // always printed, so the page range fields go, and a PDF file the user chose
-// last time is chosen again (Qt preselects a printer queue when there is one).
+// last time is chosen again. Qt picks the default printer queue while it
+// builds the dialog, and that already switches the printer to the queue, so
+// the file is the one the printer had before the dialog was made.
 class PrintDialogSetup : public QObject {
 public:
-    PrintDialogSetup(QPrintDialog* dialog, const QPrinter* printer) : dialog_(dialog), printer_(printer) {}
+    PrintDialogSetup(QPrintDialog* dialog, QString lastFile) : dialog_(dialog), lastFile_(std::move(lastFile)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -127,7 +131,7 @@ private:
 
     void ChooseLastFile() const
     {
-        if (printer_->outputFormat() != QPrinter::PdfFormat || printer_->outputFileName().isEmpty())
+        if (lastFile_.isEmpty())
             return;
         auto* destinations = dialog_->findChild<QComboBox*>("printers");
         auto* fileName = dialog_->findChild<QLineEdit*>("filename");
@@ -136,9 +140,8 @@ private:
         const int pdf = destinations->findText(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
         if (pdf < 0)
             return;
-        const QString file = printer_->outputFileName();
         destinations->setCurrentIndex(pdf);
-        fileName->setText(file);
+        fileName->setText(lastFile_);
     }
 
     // The output file's name completion and its "..." button list folders;
@@ -173,7 +176,7 @@ private:
     }
 
     QPrintDialog* dialog_;
-    const QPrinter* printer_;
+    QString lastFile_; // empty when the last destination was no file
     NameOnlyIconProvider icons_;
     bool filesQuiet_ = false;
 };
@@ -214,6 +217,9 @@ QPrinter& TPrintDialog::Printer()
 
 bool TPrintDialog::Execute()
 {
+    // Read before the dialog exists: building it may switch the printer over.
+    const QPrinter& printer = Printer();
+    const QString lastFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
     QPrintDialog dialog(&Printer(), owner_);
     dialog.setObjectName("PrintDialog");
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
@@ -223,7 +229,7 @@ bool TPrintDialog::Execute()
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
     // Qt fills in the dialog when it is shown; then the last destination is
     // chosen again and the page range is taken away.
-    PrintDialogSetup setup(&dialog, printer_.get());
+    PrintDialogSetup setup(&dialog, lastFile);
     dialog.installEventFilter(&setup);
     return dialog.exec() == QDialog::Accepted;
 }

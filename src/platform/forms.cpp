@@ -60,6 +60,31 @@ QSize ClientSize(QSize outer, const QMargins& m)
     return {inner(outer.width(), m.left(), m.right()), inner(outer.height(), m.top(), m.bottom())};
 }
 
+// The screen that holds most of rect, or the primary screen when none does.
+const QScreen* ScreenOf(const QRect& rect)
+{
+    const QScreen* best = QGuiApplication::primaryScreen();
+    qint64 most = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = screen->geometry().intersected(rect);
+        const qint64 area = qint64{common.width()} * common.height();
+        if (area > most) {
+            most = area;
+            best = screen;
+        }
+    }
+    return best;
+}
+
+// Where rect's top left goes so that rect lies within area, moved as little
+// as possible; a rect larger than area keeps to its top left corner.
+QPoint MovedInto(const QRect& rect, const QRect& area)
+{
+    const int x = std::max(area.left(), std::min(rect.left(), area.right() + 1 - rect.width()));
+    const int y = std::max(area.top(), std::min(rect.top(), area.bottom() + 1 - rect.height()));
+    return {x, y};
+}
+
 } // namespace
 
 TForm::TForm() : QWidget(nullptr)
@@ -163,6 +188,49 @@ void TForm::SetBounds(int left, int top, int width, int height)
         pendingOuterSize_ = outer;
 }
 
+void TForm::RestorePlace(int left, int top)
+{
+    move(LimitedPlace(left), LimitedPlace(top));
+    placeRestored_ = true;
+}
+
+void TForm::RestoreBounds(int left, int top, int width, int height)
+{
+    SetBounds(left, top, width, height);
+    placeRestored_ = true;
+}
+
+QRect TForm::OuterRect() const
+{
+    const QMargins m = isVisible() && FrameMargins(this) != QMargins() ? FrameMargins(this) : lastFrameMargins;
+    const QSize outer = pendingOuterSize_ ? *pendingOuterSize_ : size().grownBy(m);
+    return {pos(), outer};
+}
+
+void TForm::FitIntoScreen()
+{
+    const QRect outer = OuterRect();
+    const QScreen* screen = ScreenOf(outer);
+    if (screen != nullptr)
+        move(MovedInto(outer, screen->availableGeometry()));
+}
+
+void TForm::ShowTitleBar()
+{
+    // The title bar is the top of the frame; before the window manager has
+    // framed a window, a common height stands in for it.
+    constexpr int UsualTitleHeight = 24;
+    const QRect outer = OuterRect();
+    const int titleHeight = lastFrameMargins.top() > 0 ? lastFrameMargins.top() : UsualTitleHeight;
+    const QRect title(outer.topLeft(), QSize(outer.width(), titleHeight));
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().intersects(title))
+            return;
+    const QScreen* screen = ScreenOf(title);
+    if (screen != nullptr)
+        move(MovedInto(title, screen->availableGeometry()));
+}
+
 void TForm::SetClientSize(int width, int height)
 {
     if (borderStyle_ == bsDialog)
@@ -182,6 +250,16 @@ void TForm::ApplyPendingOuterSize()
     resize(ClientSize(outer, m));
 }
 
+void TForm::FitOnceFramed()
+{
+    // A first place that was fitted with a guessed frame is fitted again
+    // with the real one.
+    if (!fitWhenFramed_ || FrameMargins(this) == QMargins())
+        return;
+    fitWhenFramed_ = false;
+    FitIntoScreen();
+}
+
 bool TForm::event(QEvent* e)
 {
     // The frame's extents become known only once the window manager has
@@ -195,6 +273,7 @@ bool TForm::event(QEvent* e)
             if (FrameMargins(this) != QMargins())
                 lastFrameMargins = FrameMargins(this);
             ApplyPendingOuterSize();
+            FitOnceFramed();
         }
         break;
     default:
@@ -217,6 +296,16 @@ void TForm::setVisible(bool visible)
             move(screen.x() + (screen.width() - outer.width()) / 2,
                  screen.y() + (screen.height() - outer.height()) / 2);
         }
+        // A place stored by an earlier run stays as stored unless its title
+        // bar would be on no screen (a monitor unplugged since). Without one,
+        // the window is moved as little as needed to lie within the screen.
+        if (placeRestored_) {
+            ShowTitleBar();
+        } else if (!shownBefore_) {
+            FitIntoScreen();
+            fitWhenFramed_ = true;
+        }
+        placeRestored_ = false;
         shownBefore_ = true;
         QWidget::setVisible(true);
         if (activeControl_ != nullptr && focusWidget() == nullptr) {
@@ -247,7 +336,9 @@ void TForm::closeEvent(QCloseEvent* event)
     // one go (a double click on the close box while the program is busy);
     // the second must not run the close handler again.
     if (!isVisible()) {
-        event->accept();
+        // Accepted from the window manager, it would still destroy the
+        // native window (see below).
+        event->setAccepted(!event->spontaneous());
         return;
     }
     TCloseAction action = caHide;
@@ -257,9 +348,19 @@ void TForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    event->accept();
     if (Application->MainForm() == this)
         Application->Terminate();
+    if (event->spontaneous()) {
+        // A close request from the window manager (close box, Alt+F4): Qt
+        // would destroy the native window on accepting it, and the one made
+        // anew at the next show lands at the screen's origin, frame and all
+        // off the edge, sized from frame extents not known yet. Hidden
+        // instead, the window keeps its native window, place and size.
+        event->ignore();
+        hide();
+        return;
+    }
+    event->accept();
 }
 
 int TForm::ShowModal(QWidget* owner)

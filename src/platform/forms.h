@@ -77,12 +77,19 @@ public:
     void SetLeft(int left);
     void SetTop(int top);
     void SetBounds(int left, int top, int width, int height);
+    // A place or bounds stored by an earlier run, set from the show handler:
+    // kept as stored, except that a title bar that would be on no screen is
+    // brought back just enough to show it. A window shown without one is
+    // moved, the first time, as little as needed to lie within the screen.
+    void RestorePlace(int left, int top);
+    void RestoreBounds(int left, int top, int width, int height);
     // The client area only, as a dialog border is designed.
     void SetClientSize(int width, int height);
 
     // Pressed by Enter wherever the focus is, unless a button has the focus.
     // It is drawn as the default button.
     void SetDefaultButton(QPushButton* button);
+    QPushButton* DefaultButton() const { return defaultButton_; }
     // Receives the focus when the window is first activated.
     void SetActiveControl(QWidget* control) { activeControl_ = control; }
 
@@ -108,12 +115,20 @@ protected:
 
 private:
     void ApplyPendingOuterSize();
+    void FitOnceFramed();
+    // The outer frame's place and size, with the frame's extents guessed
+    // from the last window framed while this one is not framed yet.
+    QRect OuterRect() const;
+    void FitIntoScreen();
+    void ShowTitleBar();
 
     TFormBorderStyle borderStyle_ = bsSizeable;
     int borderIcons_ = 0;
     TPopupMode popupMode_ = pmNone;
     TPosition position_ = poDesigned;
     bool shownBefore_ = false;
+    bool placeRestored_ = false;      // by the show handler running now
+    bool fitWhenFramed_ = false;      // fit again once the frame is known
     QEventLoop* modalLoop_ = nullptr; // set while ShowModal waits
     QPushButton* defaultButton_ = nullptr;
     QWidget* activeControl_ = nullptr;

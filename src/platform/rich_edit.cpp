@@ -1,7 +1,9 @@
 #include "rich_edit.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -28,6 +30,53 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent), Lines(this)
     // Nobody can edit the view, so there is nothing to undo; keeping every
     // added line on the undo stack would only cost time and memory.
     document()->setUndoRedoEnabled(false);
+}
+
+bool TRichEdit::ScrollByKey(const QKeyEvent* event)
+{
+    if ((event->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier)) != Qt::NoModifier)
+        return false; // Shift and the rest select or do something else
+    QScrollBar* bar = verticalScrollBar();
+    QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        action = QAbstractSlider::SliderSingleStepSub;
+        break;
+    case Qt::Key_Down:
+        action = QAbstractSlider::SliderSingleStepAdd;
+        break;
+    case Qt::Key_PageUp:
+        action = QAbstractSlider::SliderPageStepSub;
+        break;
+    case Qt::Key_PageDown:
+        action = QAbstractSlider::SliderPageStepAdd;
+        break;
+    case Qt::Key_Home:
+        action = QAbstractSlider::SliderToMinimum;
+        break;
+    case Qt::Key_End:
+        action = QAbstractSlider::SliderToMaximum;
+        break;
+    case Qt::Key_Left:
+        bar = horizontalScrollBar();
+        action = QAbstractSlider::SliderSingleStepSub;
+        break;
+    case Qt::Key_Right:
+        bar = horizontalScrollBar();
+        action = QAbstractSlider::SliderSingleStepAdd;
+        break;
+    default:
+        return false;
+    }
+    bar->triggerAction(action);
+    return true;
+}
+
+void TRichEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (ScrollByKey(event))
+        return;
+    QTextEdit::keyPressEvent(event);
 }
 
 void TRichEdit::TLines::Clear()
@@ -59,8 +108,9 @@ void TRichEdit::TLines::BeginUpdate()
 
 void TRichEdit::TLines::EndUpdate()
 {
-    if (edit_->updates_ > 0 && --edit_->updates_ == 0)
+    if (edit_->updates_ > 0 && --edit_->updates_ == 0) {
         QTextCursor(edit_->document()).endEditBlock();
+    }
 }
 
 int TRichEdit::TLines::Count() const

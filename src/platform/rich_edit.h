@@ -67,6 +67,14 @@ public:
     // there, so nothing is lost at the edge.
     void Print(const std::string& title, QPrinter& printer) const;
 
+    // Scrolls the view for a scroll key (arrows, Page Up/Down, Home and End,
+    // with or without Ctrl); false for any other key. The view is read-only
+    // and shows no text cursor, so these keys move the view, not a cursor.
+    bool ScrollByKey(const QKeyEvent* event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void AddLine(const QString& text);
     // Changing the document's default font lays out the whole document

@@ -42,6 +42,16 @@ TButton::TButton(QWidget* parent, const std::string& caption) : QPushButton(QStr
     connect(this, &QPushButton::clicked, this, [this] { Raise(OnClick, this); });
 }
 
+void TButton::focusOutEvent(QFocusEvent* event)
+{
+    // Outside a dialog, Qt takes the default look from an auto-default
+    // button when it loses the focus, for good. The window's default button
+    // keeps it: Enter still presses it wherever the focus goes next.
+    QPushButton::focusOutEvent(event);
+    if (const auto* form = qobject_cast<const TForm*>(window()); form != nullptr && form->DefaultButton() == this)
+        setDefault(true);
+}
+
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), Items(this)
 {
     // Plain texts are all a list holds: a string list keeps ~2,100 entries

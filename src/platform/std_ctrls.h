@@ -33,6 +33,9 @@ class TButton : public QPushButton {
 public:
     TButton(QWidget* parent, const std::string& caption);
     TNotifyEvent OnClick;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
 };
 
 // A push button that may carry a picture; ours carry none.

@@ -134,8 +134,7 @@ void TVelkor::FormShow(TObject*)
         Order->SetItemIndex(saved->OrderIndex);
         FreqLower->SetItemIndex(saved->LowerIndex);
         FreqUpper->SetItemIndex(saved->UpperIndex);
-        SetLeft(saved->Left);
-        SetTop(saved->Top);
+        RestorePlace(saved->Left, saved->Top);
     }
 }
 

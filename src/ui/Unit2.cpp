@@ -56,7 +56,7 @@ void TReport::FormShow(TObject*)
 {
     Settings = OpenSettings();
     if (const std::optional<ReportWindowSettings> saved = ReadReportWindowSettings(*Settings))
-        SetBounds(saved->Left, saved->Top, saved->Width, saved->Height);
+        RestoreBounds(saved->Left, saved->Top, saved->Width, saved->Height);
 }
 
 void TReport::FormClose(TObject*, TCloseAction&)
@@ -66,6 +66,15 @@ void TReport::FormClose(TObject*, TCloseAction&)
     // the values are written all the same.
     const std::unique_ptr<TRegistry> settings = Settings != nullptr ? std::move(Settings) : OpenSettings();
     WriteReportWindowSettings(*settings, {Left(), Top(), Width(), Height()});
+}
+
+void TReport::keyPressEvent(QKeyEvent* event)
+{
+    // The view is no tab stop and nothing else here takes the focus, so the
+    // scroll keys arrive at the window: they scroll the report.
+    if (Display->ScrollByKey(event))
+        return;
+    TForm::keyPressEvent(event);
 }
 
 void TReport::BuildReport(int f1, int f2)

@@ -46,6 +46,9 @@ public:
     // Writes the CSV file of the calculation on screen, or shows FileError.
     void ExportCsv(const std::string& fileName);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     // The order of the calculation on screen; the CSV file is read with it.
     int reportOrder_ = 0;

@@ -217,6 +217,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- stores
 
+// With no stored places, the windows come up within the screen's available
+// area, each moved as little as needed from its designed place.
+TEST_F(SettingsWindowsTest, FirstRunWindowsLieWithinTheScreen)
+{
+    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(ShowReport());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto expectFitted = [&area](const TForm* window, QPoint designed) {
+        const QRect frame = window->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << window->Caption() << " at " << frame.x() << "," << frame.y() << " "
+                                          << frame.width() << "x" << frame.height();
+        EXPECT_EQ(frame.left(), std::min(designed.x(), area.right() + 1 - frame.width())) << window->Caption();
+        EXPECT_EQ(frame.top(), std::min(designed.y(), area.bottom() + 1 - frame.height())) << window->Caption();
+    };
+    expectFitted(Velkor, {188, 557});
+    expectFitted(Report, {193, 120});
+}
+
+// A stored place is kept even where the window runs off the screen's
+// bottom, as long as its title bar is on the screen.
+TEST_F(SettingsWindowsTest, StoredPlaceWithItsTitleBarOnTheScreenIsKept)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int top = area.bottom() - 10;
+    WriteSettingsFile(SettingsText({{"Main Left", Dword(188)}, {"Main Top", Dword(top)}}));
+    StartProgram();
+    QApplication::processEvents();
+    EXPECT_EQ(Velkor->Left(), 188);
+    EXPECT_EQ(Velkor->Top(), top);
+}
+
 TEST_F(SettingsWindowsTest, ExitStoresTheSevenMainValuesInReadingOrder)
 {
     StartProgram();
@@ -339,10 +370,10 @@ TEST_F(SettingsWindowsTest, ReportShowsAtTheStoredBoundsEachTime)
     EXPECT_EQ(Report->Width(), 700);
 }
 
-// Stored report bounds that no screen holds: the place stays as stored (up
-// to 16777215 pixels out), the size is limited to the screen's available
-// area, and nothing overflows on the way (the frame's extents come off the
-// stored outer size).
+// Stored report bounds that no screen holds: the title bar is brought back
+// onto the screen, the size is limited to the screen's available area, and
+// nothing overflows on the way (the frame's extents come off the stored
+// outer size).
 struct StoredBoundsCase {
     const char* name;
     int left; // Data Left, Top, Width and Height
@@ -373,10 +404,19 @@ TEST_P(StoredBoundsTest, ReportShowsAtTheStoredPlaceWithinTheScreensSize)
 
     const QSize screen = QGuiApplication::primaryScreen()->availableSize();
     const QRect shown = Report->frameGeometry();
-    // Far places are kept, up to where no edge can overflow.
+    // A place whose title bar is on the screen is kept; one far off it is
+    // brought back just enough to show the title bar.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int titleHeight = Report->geometry().top() - shown.top();
     const auto place = [](int stored) { return std::clamp(stored, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
-    EXPECT_EQ(shown.left(), place(c.left));
-    EXPECT_EQ(shown.top(), place(c.top));
+    const QRect title(place(c.left), place(c.top), shown.width(), titleHeight);
+    if (area.intersects(title)) {
+        EXPECT_EQ(shown.topLeft(), title.topLeft());
+    } else {
+        EXPECT_TRUE(area.contains(QRect(shown.topLeft(), title.size())));
+        EXPECT_EQ(shown.left(), std::clamp(title.left(), area.left(), area.right() + 1 - shown.width()));
+        EXPECT_EQ(shown.top(), std::clamp(title.top(), area.top(), area.bottom() + 1 - titleHeight));
+    }
     EXPECT_GT(shown.right(), shown.left());
     EXPECT_GT(shown.bottom(), shown.top());
     if (c.shown.isEmpty()) {

@@ -134,7 +134,11 @@ std::string WindowsTest::ErrorBoxText(const std::function<void()>& action)
 // One application object for the whole test program, titled as the real one.
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Offscreen unless the run names an offscreen screen of its own
+    // (screens/), so a stray display never shows the windows.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (std::string(getenv("QT_QPA_PLATFORM")).rfind("offscreen", 0) != 0)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testing::InitGoogleTest(&argc, argv);
     TApplication app(argc, argv);
     Application->SetTitle("Tavrix");

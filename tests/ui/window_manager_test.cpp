@@ -226,6 +226,30 @@ INSTANTIATE_TEST_SUITE_P(Windows, CloseTwiceTest,
                              return std::string(info.param.name);
                          });
 
+// Closed from the window manager (the close box, Alt+F4) and shown again by
+// Go!, five times over, the report comes back at the same place and size:
+// the close only hides it, and its native window stays as it was.
+TEST_F(WindowManagerTest, ReportClosedByTheWindowManagerComesBackWhereItWas)
+{
+    StartProgram();
+    Calculate();
+    QApplication::processEvents();
+    const QRect shown = Report->frameGeometry();
+    const WId native = Report->winId();
+    for (int round = 1; round <= 5; ++round) {
+        QCoreApplication::postEvent(Report->windowHandle(), new QCloseEvent);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(Report->isVisible()) << "round " << round;
+        EXPECT_NE(Report->windowHandle()->handle(), nullptr) << "the native window went at round " << round;
+
+        QTest::mouseClick(Velkor->Submit, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(Report->isVisible()) << "round " << round;
+        EXPECT_EQ(Report->winId(), native) << "round " << round;
+        EXPECT_EQ(Report->frameGeometry(), shown) << "round " << round;
+    }
+}
+
 // ---------------------------------------------------------- preset tab stops
 
 struct TabCase {
@@ -298,6 +322,24 @@ TEST_F(WindowManagerTest, FocusAndDefaultButtonShowFromTheStart)
 
     Calculate();
     EXPECT_EQ(Report->Display->cursorWidth(), 0);
+}
+
+// Go! stays drawn as the default button after the focus has been on it or
+// on Exit Program, by Tab or by the mouse.
+TEST_F(WindowManagerTest, GoKeepsItsDefaultLookAfterTheFocusPassedIt)
+{
+    StartProgram();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Velkor));
+    Velkor->FreqUpper->setFocus(Qt::TabFocusReason);
+    for (int tab = 0; tab < 3; ++tab) // Go!, Exit Program, then round to Frequency #1
+        QTest::keyClick(Velkor->windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), Velkor->F1);
+    EXPECT_TRUE(Velkor->Submit->isDefault());
+
+    Velkor->Submit->setFocus(Qt::MouseFocusReason);
+    Velkor->F2->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(Velkor->Submit->isDefault());
+    EXPECT_FALSE(Velkor->Exit->isDefault());
 }
 
 // ---------------------------------------------------------- save dialog

@@ -16,6 +16,7 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
 
@@ -553,6 +554,55 @@ TEST_F(UserWindowsTest, ReportViewIsReadOnly)
     EXPECT_EQ(PlainText(Report->Display->document()), before);
 }
 
+// Nothing in the report window takes the focus from the keyboard, yet its
+// scroll keys scroll the report from the moment it comes up.
+TEST_F(UserWindowsTest, ScrollKeysScrollTheReportThatIsNoTabStop)
+{
+    StartProgram();
+    Calculate("1000", "1530", "7");
+    ASSERT_TRUE(WaitUntilActive(Report));
+    EXPECT_FALSE(Report->Display->focusPolicy() & Qt::TabFocus);
+    QScrollBar* bar = Report->Display->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(Report->windowHandle(), key, modifiers);
+    };
+
+    press(Qt::Key_Down);
+    const int line = bar->value();
+    EXPECT_GT(line, 0);
+    press(Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), line);
+    press(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    press(Qt::Key_PageUp);
+    EXPECT_LT(bar->value(), bar->maximum());
+    press(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+// A report window that opens wider than it was laid out for still centres
+// its headings in the view. Disabled: it shows the fault, which is not
+// mended yet (the title's centre lands at 166 of a 1072-pixel view).
+TEST_F(UserWindowsTest, DISABLED_HeadingsAreCentredAtAWideRememberedWidth)
+{
+    StartProgram();
+    // A remembered width: the hidden window is sized before its first show.
+    Report->SetBounds(0, 0, 1100, 500);
+    Calculate("1000", "1500", "2");
+    QApplication::processEvents();
+    ASSERT_EQ(Report->Width(), 1100);
+
+    const QTextBlock title = Report->Display->document()->firstBlock();
+    ASSERT_EQ(title.text().toStdString(), "Harmonic and Product Report");
+    ASSERT_TRUE(title.blockFormat().alignment() & Qt::AlignHCenter);
+    const QTextLine line = title.layout()->lineAt(0);
+    const double centre = title.layout()->position().x() + line.x() + line.naturalTextWidth() / 2;
+    const double margin = Report->Display->document()->documentMargin();
+    const double viewCentre = (Report->Display->viewport()->width() + 0.0) / 2 - margin;
+    EXPECT_NEAR(centre, viewCentre, 2.0);
+}
+
 TEST_F(UserWindowsTest, ReportMenuOffersSaveAndPrint)
 {
     StartProgram();
@@ -787,6 +837,75 @@ TEST_F(UserWindowsTest, PrintToPdfKeepsEveryEntryOnThePage)
         EXPECT_EQ(Occurrences(words, entry), 2) << entry;
     }
 }
+
+// The text of each page of a PDF file, its white space simplified.
+std::vector<std::string> PdfPages(const fs::path& pdf)
+{
+    QProcess process;
+    process.start("pdftotext", {QString::fromStdString(pdf.string()), "-"});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    std::vector<std::string> pages;
+    for (const QString& page : QString::fromUtf8(process.readAllStandardOutput()).split('\f'))
+        pages.push_back(page.simplified().toStdString());
+    return pages;
+}
+
+class HeadingPageTest : public UserWindowsTest, public testing::WithParamInterface<QPageSize::PageSizeId> {};
+
+// A heading (with the blank and heading lines that follow it) is printed on
+// the page of the first entries under it, whatever the page size.
+TEST_P(HeadingPageTest, HeadingStaysOnThePageOfItsFirstEntries)
+{
+    StartProgram();
+    Calculate("1000", "1530", "7");
+    const fs::path pdf = Files() / "pages.pdf";
+    QPrinter& printer = Report->PrintDialog1->Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setPageSize(QPageSize(GetParam()));
+
+    Report->Display->Print("", printer);
+    const std::vector<std::string> pages = PdfPages(pdf);
+    ASSERT_GT(pages.size(), 1u);
+
+    // Walks the headings in order, each found after the one before.
+    const std::vector<ReportLine> lines = BuildReportLines(Tables(1000, 1530, 7), 7, {});
+    std::size_t page = 0;
+    std::size_t at = 0;
+    int checked = 0;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string heading = QString::fromStdString(lines[i].text).simplified().toStdString();
+        if (heading.empty() || heading.find('=') != std::string::npos)
+            continue;
+        while (page < pages.size() && pages[page].find(heading, at) == std::string::npos) {
+            ++page;
+            at = 0;
+        }
+        ASSERT_LT(page, pages.size()) << "not printed: " << heading;
+        at = pages[page].find(heading, at) + heading.size();
+        // The first entry line below it, if any comes before the next heading.
+        std::size_t next = i + 1;
+        while (next < lines.size() && QString::fromStdString(lines[next].text).simplified().isEmpty())
+            ++next;
+        if (next == lines.size() || lines[next].text.find('=') == std::string::npos)
+            continue;
+        const std::string entry = lines[next].text.substr(0, lines[next].text.find('\t'));
+        EXPECT_NE(pages[page].find(entry, at), std::string::npos)
+            << "\"" << heading << "\" is on page " << page + 1 << " without its first entry \"" << entry << "\"";
+        ++checked;
+    }
+    EXPECT_GT(checked, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSizes, HeadingPageTest,
+                         testing::Values(QPageSize::A4, QPageSize::Letter, QPageSize::A5, QPageSize::A6, QPageSize::B6,
+                                         QPageSize::A7),
+                         [](const testing::TestParamInfo<QPageSize::PageSizeId>& info) {
+                             return QPageSize::key(info.param).toStdString();
+                         });
 
 TEST_F(UserWindowsTest, CancelledPrintPrintsNothing)
 {
