@@ -5,6 +5,8 @@
 #   tavrix_<version>_amd64.deb       the window programs
 # Install with: sudo apt install ./build/package/tavrix*_amd64.deb
 #
+# Usage: scripts/package.sh [OUTPUT_DIR]   (default build/package)
+#
 # The sources are copied to build/package/tavrix-<version>/ first, so the
 # build's outputs land there and not beside the checkout. Two builds of one
 # commit give the same bytes: the time stamps come from debian/changelog.
@@ -16,7 +18,7 @@ scripts/install_deps.sh package
 umask 022
 
 version=$(dpkg-parsechangelog -S Version)
-out=build/package
+out=${1:-build/package}
 src=$out/tavrix-$version
 rm -rf "$src" "$out"/tavrix*_"$version"_* "$out"/tavrix_"$version".*
 mkdir -p "$src"
