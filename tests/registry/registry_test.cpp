@@ -359,6 +359,7 @@ TEST_F(RegistryTest, WithoutAnAbsoluteConfigHomeTheHomeDirectoryIsUsed)
         else
             unsetenv("XDG_CONFIG_HOME");
         setenv("HOME", (root_ / "home").c_str(), 1);
+        fs::create_directory(root_ / "home");
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(Key, true));
         reg.WriteInteger("Main Left", 5);
