@@ -242,8 +242,8 @@ FileSave::FileSave(std::string path, FileSaveOptions options) : path_(std::move(
 
 FileSave::~FileSave()
 {
-    if (!committed_)
-        Discard();
+    // Also after a Commit that threw part-way: nothing of it may stay.
+    Discard();
 }
 
 void FileSave::Discard()
