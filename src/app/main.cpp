@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -75,6 +76,11 @@ void PassHeldMessages()
 
 int main(int argc, char** argv)
 {
+    // Under a file-size limit the first write past it (Qt's own files, a
+    // message to a standard error that is a file) would end the program by
+    // SIGXFSZ, its settings unsaved. Ignored, such a write fails with EFBIG
+    // and each writer reports it as it does any failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
     PreferX11OnWayland();
     if (!DisplayAvailable()) {
         std::fputs("tavrix: no display available: DISPLAY and WAYLAND_DISPLAY are not set.\n"
