@@ -263,7 +263,7 @@ TEST(SaveFile, InPlaceSaveThatCannotFinishLeavesEveryNameAsItWas)
             if (limit == Limit::FullDisk) {
                 std::ofstream out(filler, std::ios::binary);
                 const std::string block(4096, 'f');
-                while (out.write(block.data(), block.size()))
+                while (out.write(block.data(), static_cast<std::streamsize>(block.size())))
                     ;
             }
             const auto save = [&] {

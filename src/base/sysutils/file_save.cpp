@@ -102,7 +102,8 @@ int OwnDescriptor(const std::string& link)
 {
     const std::size_t slash = link.rfind('/');
     const std::string number = link.substr(slash + 1);
-    if (number.empty() || number.size() > 9 || !std::all_of(number.begin(), number.end(), ::isdigit))
+    if (number.empty() || number.size() > 9 ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return -1;
     struct stat dir {};
     struct stat own {};
