@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -76,6 +77,12 @@ void PassHeldMessages()
 
 int main(int argc, char** argv)
 {
+    // Under a file-size limit the first write past it (Qt's own files, a
+    // message to a standard error that is a file) would end the program by
+    // SIGXFSZ, its settings unsaved. Ignored, such a write fails with EFBIG
+    // and each writer reports it as it does any failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     const ProgramCommand command = ReadProgramArguments(std::vector<std::string>(argv + 1, argv + argc));
     switch (command.action) {
     case ProgramAction::Help:

@@ -3,25 +3,84 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <climits>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <malloc.h>
+#include <new>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
+// ------------------------------------ memory in use and flock calls, counted
+
 namespace {
+std::atomic<std::size_t> liveBytes{0};
+std::atomic<std::size_t> peakBytes{0};
+int flockCalls = 0;
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    const std::size_t live = liveBytes += malloc_usable_size(p);
+    std::size_t peak = peakBytes.load();
+    while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
+    }
+    return p;
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void operator delete(void* p) noexcept
+{
+    if (p != nullptr) {
+        liveBytes -= malloc_usable_size(p);
+        std::free(p);
+    }
+}
+void operator delete[](void* p) noexcept
+{
+    operator delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+
+// Every flock call of this program passes here.
+extern "C" int flock(int fd, int operation) noexcept
+{
+    ++flockCalls;
+    return static_cast<int>(syscall(SYS_flock, fd, operation));
+}
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
 
 const std::string Key = "Software\\Quenlow\\Velkor";
 const std::string Header = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenlow\\Velkor]\n";
@@ -359,6 +418,7 @@ TEST_F(RegistryTest, WithoutAnAbsoluteConfigHomeTheHomeDirectoryIsUsed)
         else
             unsetenv("XDG_CONFIG_HOME");
         setenv("HOME", (root_ / "home").c_str(), 1);
+        fs::create_directory(root_ / "home");
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(Key, true));
         reg.WriteInteger("Main Left", 5);
@@ -662,6 +722,239 @@ TEST_F(RegistryTest, NamesFoldOnlyAsciiLettersWhateverTheLocale)
     EXPECT_EQ(read, 10);
     EXPECT_EQ(ReadFile(KeyFile()),
               "REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\QUENLOW\\VELKOR]\n\"main left\"=dword:0000000b\n");
+}
+
+// -------------------------------------------- files and places gone odd
+
+TEST_F(RegistryTest, WriteKeepsTheFilesLinksOwnerAndGroup)
+{
+    const fs::path other = root_ / "other.reg";
+    struct Case {
+        const char* what;
+        bool needsRoot; // only root can give a file to another owner or group
+        bool sameFile;  // rewritten, not replaced
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"hard link", false, true, [&] { fs::create_hard_link(KeyFile(), other); }},
+        {"another owner", true, true, [&] { ASSERT_EQ(chown(KeyFile().c_str(), Nobody, static_cast<gid_t>(-1)), 0); }},
+        {"another group", true, false, [&] { ASSERT_EQ(chown(KeyFile().c_str(), static_cast<uid_t>(-1), Nobody), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && geteuid() != 0) {
+            std::cout << c.what << " skipped: needs root\n";
+            continue;
+        }
+        fs::remove_all(config_);
+        fs::remove(other);
+        WriteFile(KeyFile(), Header);
+        c.make();
+        struct stat before {};
+        ASSERT_EQ(stat(KeyFile().c_str(), &before), 0);
+
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(Key, true));
+        reg.WriteInteger("Main Left", 188);
+        struct stat after {};
+        ASSERT_EQ(stat(KeyFile().c_str(), &after), 0);
+        EXPECT_EQ(ReadFile(KeyFile()), Header + "\"Main Left\"=dword:000000bc\n");
+        EXPECT_EQ(after.st_ino == before.st_ino, c.sameFile);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        if (before.st_nlink > 1) {
+            EXPECT_EQ(ReadFile(other), ReadFile(KeyFile()));
+        }
+    }
+}
+
+// As "sudo -E tavrix" runs it: root, with the user's HOME.
+TEST_F(RegistryTest, RunByRootForAUserTheSettingsStayTheUsers)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: the program run by root among another user's files";
+    fs::permissions(root_, fs::perms(0755));
+    fs::create_directories(config_);
+    ASSERT_EQ(chown(config_.c_str(), Nobody, Nobody), 0);
+    fs::permissions(config_, fs::perms(0700));
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(Key, true));
+        reg.WriteInteger("Main Left", 1);
+    }
+    for (const fs::path& made : {KeyFile().parent_path(), KeyFile(), fs::path(KeyFile().string() + ".lock")}) {
+        struct stat st {};
+        ASSERT_EQ(stat(made.c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_uid, Nobody) << made;
+    }
+    // The user's own run still writes its settings.
+    const int status = InChild(
+        [] {
+            if (setgid(Nobody) != 0 || setuid(Nobody) != 0)
+                return 9;
+            TRegistry reg;
+            if (!reg.OpenKey(Key, true))
+                return 1;
+            reg.WriteInteger("Main Left", 2);
+            return reg.ReadInteger("Main Left") == 2 ? 0 : 3;
+        },
+        20);
+    EXPECT_EQ(status, 0) << "1: cannot open, 3: other value, 99: the write failed";
+}
+
+TEST_F(RegistryTest, AHomeThatIsMissingOrRelativeIsNeverCreated)
+{
+    unsetenv("XDG_CONFIG_HOME");
+    fs::permissions(root_, fs::perms(0777));
+    const int status = InChild(
+        [&] {
+            setenv("HOME", (root_ / "absent" / "home").c_str(), 1);
+            TRegistry missing;
+            if (missing.OpenKey(Key, true))
+                return 1;
+            // Not taken from the working folder: the user's home is used
+            // instead, here that of "nobody", which does not exist either.
+            if (geteuid() != 0)
+                return 0;
+            if (setgid(Nobody) != 0 || setuid(Nobody) != 0 || chdir(root_.c_str()) != 0)
+                return 9;
+            setenv("HOME", "relative", 1);
+            TRegistry relative;
+            return relative.OpenKey(Key, true) ? 2 : 0;
+        },
+        20);
+    EXPECT_EQ(status, 0) << "1: missing home used, 2: relative home used";
+    EXPECT_FALSE(fs::exists(root_ / "absent"));
+    EXPECT_FALSE(fs::exists(root_ / "relative"));
+    if (geteuid() != 0)
+        std::cout << "relative HOME not tried: as another user than root it would use the real home\n";
+}
+
+// A first start killed while it writes the new file leaves none, so the
+// next run does not set aside a damaged one.
+TEST_F(RegistryTest, FirstStartKilledWhileCreatingTheFileLeavesNoFile)
+{
+    const int status = InChild(
+        [] {
+            std::signal(SIGXFSZ, [](int) { _exit(9); });
+            const rlimit limit{10, 10};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            TRegistry reg;
+            reg.OpenKey(Key, true);
+            return 0;
+        },
+        20);
+    ASSERT_EQ(status, 9);
+    EXPECT_FALSE(fs::exists(KeyFile()));
+
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(Key, true));
+    reg.WriteInteger("Main Left", 1);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(KeyFile().parent_path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"Velkor.reg", "Velkor.reg.lock"}));
+}
+
+// A writer through a link takes the lock of the file itself, as one through
+// another path does, and waits for it in the kernel rather than polling.
+TEST_F(RegistryTest, AWriterWaitsOnTheLockOfTheFileItselfWithoutPolling)
+{
+    const fs::path dotfiles = root_ / "dotfiles" / "Velkor.reg";
+    WriteFile(dotfiles, Header);
+    fs::create_directories(KeyFile().parent_path());
+    fs::create_symlink(dotfiles, KeyFile());
+    const int holder = open((dotfiles.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+
+    const pid_t writer = fork();
+    if (writer == 0) {
+        close(holder); // the lock is the parent's alone
+        flockCalls = 0;
+        TRegistry reg;
+        if (!reg.OpenKey(Key, true))
+            _exit(1);
+        try {
+            reg.WriteInteger("Main Left", 5);
+        } catch (const ERegistryException&) {
+            _exit(2);
+        }
+        _exit(flockCalls <= 5 ? 0 : 3);
+    }
+    ASSERT_GT(writer, 0);
+    usleep(500000);
+    EXPECT_EQ(ReadFile(dotfiles), Header) << "written while the file's lock was held";
+    close(holder);
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "1: open, 2: write failed, 3: polled; " << status;
+    EXPECT_EQ(ReadFile(dotfiles), Header + "\"Main Left\"=dword:00000005\n");
+}
+
+TEST_F(RegistryTest, SettingsFileReplacedByAFifoHangsNothing)
+{
+    const int status = InChild(
+        [&] {
+            TRegistry reg;
+            if (!reg.OpenKey(Key, true))
+                return 1;
+            reg.WriteInteger("Main Left", 1);
+            fs::remove(KeyFile());
+            if (mkfifo(KeyFile().c_str(), 0600) != 0)
+                return 9;
+            if (ErrorOf([&] { reg.ReadInteger("Main Left"); }) != "Failed to get data for 'Main Left'")
+                return 2;
+            if (ErrorOf([&] { reg.WriteInteger("Main Left", 2); }) != "Failed to set data for 'Main Left'")
+                return 3;
+            return 0;
+        },
+        10);
+    EXPECT_EQ(status, 0) << "-1: hung, 2: read, 3: written";
+    EXPECT_TRUE(fs::is_fifo(KeyFile()));
+}
+
+TEST_F(RegistryTest, FileAboveTheSizeLimitIsNeitherReadNorWritten)
+{
+    std::string text = Header + "\"Main Left\"=dword:00000007\n";
+    text += std::string(MaxKeyFileSize + 1 - text.size(), '\n');
+    WriteFile(KeyFile(), text);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(Key, true));
+    EXPECT_EQ(ErrorOf([&] { reg.ReadInteger("Main Left"); }), "Failed to get data for 'Main Left'");
+    EXPECT_EQ(ErrorOf([&] { reg.WriteInteger("Main Left", 8); }), "Failed to set data for 'Main Left'");
+    EXPECT_TRUE(ReadFile(KeyFile()) == text) << "the file changed";
+
+    text.pop_back(); // at the limit it is read
+    WriteFile(KeyFile(), text);
+    EXPECT_EQ(reg.ReadInteger("Main Left"), 7);
+}
+
+// A show and a close cost a few bytes of memory for each byte of the file,
+// also a file of very short lines.
+TEST_F(RegistryTest, AFileOfShortLinesCostsAFewBytesOfMemoryForEachByte)
+{
+    constexpr std::size_t Size = 4 << 20;
+    constexpr std::size_t BytesOfMemoryPerByte = 8;
+    for (const std::string line : {"\n", ";\n", "\"a\"=1\n"}) {
+        SCOPED_TRACE(line);
+        std::string text = Header + "\"Main Left\"=dword:00000007\n";
+        while (text.size() < Size)
+            text += line;
+        WriteFile(KeyFile(), text);
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(Key, true));
+
+        const std::size_t before = liveBytes;
+        peakBytes = before;
+        EXPECT_EQ(reg.ReadInteger("Main Left"), 7);
+        EXPECT_LT(peakBytes - before, BytesOfMemoryPerByte * Size) << "show: " << (peakBytes - before) / Size;
+        peakBytes = liveBytes.load();
+        reg.WriteInteger("Main Left", 8);
+        EXPECT_LT(peakBytes - before, BytesOfMemoryPerByte * Size) << "close: " << (peakBytes - before) / Size;
+        text.replace(text.find("dword:00000007"), 14, "dword:00000008");
+        EXPECT_TRUE(ReadFile(KeyFile()) == text) << "other lines changed";
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "regedit_file.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -127,17 +129,31 @@ std::optional<std::uint32_t> ReadDword(std::string_view data)
            static_cast<std::uint32_t>((*bytes)[2]) << 16 | static_cast<std::uint32_t>((*bytes)[3]) << 24;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text)
+// Where the line that starts at `begin` ends: its '\n' or the end of text.
+std::size_t LineEnd(std::string_view text, std::size_t begin)
 {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        lines.push_back(text.substr(0, end));
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
+    const std::size_t end = text.find('\n', begin);
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+// Takes a value's name ("quoted" or @) off the front of `s`.
+bool SkipName(std::string_view& s)
+{
+    if (!s.empty() && s.front() == '@') {
+        s.remove_prefix(1);
+        return true;
     }
-    return lines;
+    std::string_view quoted = s;
+    if (!TakeQuoted(quoted))
+        return false;
+    s = quoted;
+    return true;
+}
+
+std::size_t TrailingBackslashes(std::string_view s)
+{
+    const std::size_t kept = s.find_last_not_of('\\');
+    return s.size() - (kept == std::string_view::npos ? 0 : kept + 1);
 }
 
 void AppendUtf8(std::string& out, std::uint32_t code)
@@ -242,81 +258,140 @@ bool EqualNamesNoCase(std::string_view a, std::string_view b)
 
 RegeditFile RegeditFile::Fresh(const std::string& section)
 {
-    RegeditFile file;
-    file.entries_ = {
-        {Kind::Other, "REGEDIT4", {}, {}, false}, {}, {Kind::Section, "[" + section + "]", section, {}, false}};
-    return file;
+    return *Parse("REGEDIT4\n\n[" + section + "]\n");
 }
 
 std::optional<RegeditFile> RegeditFile::Parse(std::string_view bytes)
 {
     RegeditFile file;
-    std::string decoded;
     if (bytes.substr(0, Utf16LeByteOrderMark.size()) == Utf16LeByteOrderMark) {
         bytes.remove_prefix(Utf16LeByteOrderMark.size());
         file.encoding_ = Encoding::Utf16Le;
         if (bytes.size() % 2 != 0)
             file.oddByte_ = bytes.back();
-        decoded = Utf16LeToUtf8(bytes);
-        bytes = decoded;
-    } else if (bytes.substr(0, Utf8ByteOrderMark.size()) == Utf8ByteOrderMark) {
-        bytes.remove_prefix(Utf8ByteOrderMark.size());
-        file.prefix_ = Utf8ByteOrderMark;
+        file.text_ = Utf16LeToUtf8(bytes);
+    } else {
+        if (bytes.substr(0, Utf8ByteOrderMark.size()) == Utf8ByteOrderMark) {
+            bytes.remove_prefix(Utf8ByteOrderMark.size());
+            file.prefix_ = Utf8ByteOrderMark;
+        }
+        file.text_ = bytes;
     }
-    const std::vector<std::string_view> lines = SplitLines(bytes);
-    if (lines.empty() || !IsHeader(lines[0]))
+    if (file.text_.size() >= UINT32_MAX)
+        throw std::length_error("a registry file of 4 GiB or more");
+    const std::string_view text = file.text_;
+    std::size_t end = LineEnd(text, 0);
+    if (text.empty() || !IsHeader(text.substr(0, end)))
         return std::nullopt;
-    if (!lines[0].empty() && lines[0].back() == '\r')
+    if (end > 0 && text[end - 1] == '\r')
         file.lineEnd_ = "\r\n";
 
-    file.entries_.reserve(lines.size());
-    file.entries_.push_back({Kind::Other, std::string(lines[0]), {}, {}, false});
+    file.entries_.push_back({0, static_cast<std::uint32_t>(end), Kind::Other});
     bool inSection = false;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        Entry entry;
-        entry.text = lines[i];
-        std::string_view line = Trim(lines[i]);
+    for (std::size_t begin = end + 1; begin < text.size(); begin = end + 1) {
+        end = LineEnd(text, begin);
+        std::string_view line = Trim(text.substr(begin, end - begin));
+        Kind kind = Kind::Other;
         if (!line.empty() && line.front() == '[') {
-            // "[-KEY]" deletes a key on import: a section of a name no key
-            // has. A key line that is not whole starts a section of a key
-            // unknown, so that its values are never taken for another key's.
-            entry.kind = Kind::Section;
-            const bool whole = line.size() >= 3 && line.back() == ']';
-            entry.name = whole ? std::string(line.substr(1, line.size() - 2)) : std::string(UnknownKey);
+            kind = Kind::Section;
             inSection = true;
-        } else if (inSection && !line.empty() && (line.front() == '"' || line.front() == '@')) {
-            std::optional<std::string> name;
-            if (line.front() == '@') {
-                line.remove_prefix(1);
-                name = std::string(); // the key's default value
-            } else {
-                name = TakeQuoted(line);
-            }
-            line = Trim(line);
-            if (name && !line.empty() && line.front() == '=') {
-                std::string data(Trim(line.substr(1)));
-                // Long hex data runs on over lines that end in a backslash.
-                std::string_view kind = data;
-                if (TakePrefix(kind, "hex")) {
-                    while (!data.empty() && data.back() == '\\' && i + 1 < lines.size()) {
-                        data.pop_back();
-                        data += Trim(lines[++i]);
-                        entry.text += '\n';
-                        entry.text += lines[i];
-                    }
-                    const std::size_t kept = data.find_last_not_of('\\');
-                    entry.openJoins = data.size() - (kept == std::string::npos ? 0 : kept + 1);
-                }
-                entry.kind = Kind::Value;
-                entry.name = std::move(*name);
-                entry.deleted = data == "-";
-                entry.dword = ReadDword(data);
+        } else if (inSection && SkipName(line) && !(line = Trim(line)).empty() && line.front() == '=') {
+            kind = Kind::Value;
+            std::string_view data = Trim(line.substr(1));
+            // Long hex data runs on over lines that end in a backslash; each
+            // line joined takes one backslash off.
+            std::size_t open = TakePrefix(data, "hex") ? TrailingBackslashes(data) : 0;
+            while (open > 0 && end + 1 < text.size()) {
+                const std::size_t next = LineEnd(text, end + 1);
+                const std::string_view joined = Trim(text.substr(end + 1, next - end - 1));
+                const std::size_t trailing = TrailingBackslashes(joined);
+                open = trailing == joined.size() ? open - 1 + trailing : trailing;
+                end = next;
             }
         }
-        // Anything else (blank, comment, a line of unknown form) stays Other.
-        file.entries_.push_back(std::move(entry));
+        Entry& last = file.entries_.back();
+        if (kind == Kind::Other && last.kind == Kind::Other)
+            last.length = static_cast<std::uint32_t>(end - last.begin);
+        else
+            file.entries_.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end - begin), kind});
     }
     return file;
+}
+
+std::string_view RegeditFile::TextOf(const Entry& entry) const
+{
+    return std::string_view(text_).substr(entry.begin, entry.length);
+}
+
+// "[-KEY]" deletes a key on import: a section of a name no key has. A key
+// line that is not whole starts a section of a key unknown, so that its
+// values are never taken for another key's.
+std::string_view RegeditFile::SectionName(const Entry& section) const
+{
+    const std::string_view line = Trim(TextOf(section));
+    return line.size() >= 3 && line.back() == ']' ? line.substr(1, line.size() - 2) : UnknownKey;
+}
+
+bool RegeditFile::IsNamed(const Entry& value, std::string_view name) const
+{
+    std::string_view line = Trim(TextOf(value).substr(0, LineEnd(TextOf(value), 0)));
+    if (line.front() == '@')
+        return name.empty();
+    // The quoted name compared as it is unescaped, without a copy.
+    std::size_t at = 0;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '"')
+            return at == name.size();
+        if (c == '\\' && i + 1 < line.size())
+            c = line[++i];
+        if (at == name.size() || AsciiLower(c) != AsciiLower(name[at]))
+            return false;
+        ++at;
+    }
+    return false;
+}
+
+std::string RegeditFile::NameOf(const Entry& value) const
+{
+    std::string_view line = Trim(TextOf(value));
+    return line.front() == '@' ? std::string() : TakeQuoted(line).value_or(std::string());
+}
+
+// The text after "=", its continuation lines joined.
+std::string RegeditFile::ValueData(const Entry& value) const
+{
+    const std::string_view text = TextOf(value);
+    std::size_t end = LineEnd(text, 0);
+    std::string_view line = Trim(text.substr(0, end));
+    SkipName(line);
+    line = Trim(line);
+    std::string data(Trim(line.substr(1)));
+    while (end < text.size()) {
+        const std::size_t next = LineEnd(text, end + 1);
+        data.pop_back(); // the backslash that joined the line
+        data += Trim(text.substr(end + 1, next - end - 1));
+        end = next;
+    }
+    return data;
+}
+
+std::size_t RegeditFile::OpenJoins(const Entry& entry) const
+{
+    if (entry.kind != Kind::Value)
+        return 0;
+    const std::string data = ValueData(entry);
+    std::string_view kind = data;
+    return TakePrefix(kind, "hex") ? TrailingBackslashes(data) : 0;
+}
+
+RegeditFile::Entry RegeditFile::Added(Kind kind, std::string_view text)
+{
+    if (text_.size() + text.size() >= UINT32_MAX)
+        throw std::length_error("a registry file of 4 GiB or more");
+    const Entry entry{static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(text.size()), kind};
+    text_ += text;
+    return entry;
 }
 
 std::optional<std::size_t> RegeditFile::FindValue(const std::string& section, const std::string& name) const
@@ -326,8 +401,8 @@ std::optional<std::size_t> RegeditFile::FindValue(const std::string& section, co
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& entry = entries_[i];
         if (entry.kind == Kind::Section)
-            inSection = EqualNamesNoCase(entry.name, section);
-        else if (inSection && entry.kind == Kind::Value && EqualNamesNoCase(entry.name, name))
+            inSection = EqualNamesNoCase(SectionName(entry), section);
+        else if (inSection && entry.kind == Kind::Value && IsNamed(entry, name))
             found = i;
     }
     return found;
@@ -336,24 +411,24 @@ std::optional<std::size_t> RegeditFile::FindValue(const std::string& section, co
 bool RegeditFile::HasValue(const std::string& section, const std::string& name) const
 {
     const auto at = FindValue(section, name);
-    return at && !entries_[*at].deleted;
+    return at && ValueData(entries_[*at]) != "-"; // "name"=- is a deletion
 }
 
 std::optional<std::uint32_t> RegeditFile::Dword(const std::string& section, const std::string& name) const
 {
     const auto at = FindValue(section, name);
-    return at ? entries_[*at].dword : std::nullopt;
+    return at ? ReadDword(ValueData(entries_[*at])) : std::nullopt;
 }
 
 std::vector<RegeditFile::ValueName> RegeditFile::Values() const
 {
     std::vector<ValueName> values;
-    const std::string* section = nullptr;
+    const Entry* section = nullptr;
     for (const Entry& entry : entries_) {
         if (entry.kind == Kind::Section)
-            section = &entry.name;
+            section = &entry;
         else if (entry.kind == Kind::Value && section != nullptr)
-            values.push_back({*section, entry.name});
+            values.push_back({std::string(SectionName(*section)), NameOf(entry)});
     }
     return values;
 }
@@ -363,10 +438,10 @@ void RegeditFile::SetDword(const std::string& section, const std::string& name, 
     char hex[9];
     std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(value));
     const std::string cr = lineEnd_ == "\r\n" ? "\r" : "";
-    Entry entry{Kind::Value, (name.empty() ? "@" : Quoted(name)) + "=dword:" + hex + cr, name, value, false};
+    const Entry entry = Added(Kind::Value, (name.empty() ? "@" : Quoted(name)) + "=dword:" + hex + cr);
 
     if (const auto at = FindValue(section, name)) {
-        entries_[*at] = std::move(entry);
+        entries_[*at] = entry;
         return;
     }
     // After the last value of the section, ahead of any blank lines that
@@ -375,7 +450,7 @@ void RegeditFile::SetDword(const std::string& section, const std::string& name, 
     bool inSection = false;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (entries_[i].kind == Kind::Section)
-            inSection = EqualNamesNoCase(entries_[i].name, section);
+            inSection = EqualNamesNoCase(SectionName(entries_[i]), section);
         if (inSection && entries_[i].kind != Kind::Other)
             last = i;
     }
@@ -383,33 +458,68 @@ void RegeditFile::SetDword(const std::string& section, const std::string& name, 
         auto at = entries_.begin() + static_cast<std::ptrdiff_t>(*last + 1);
         // Hex data left open at the end of the file would swallow the lines
         // written after it; each blank line joined takes one backslash off.
-        for (std::size_t blanks = entries_[*last].openJoins; blanks > 0; --blanks)
-            at = entries_.insert(at, Entry{Kind::Other, cr, {}, {}, false}) + 1;
-        entries_.insert(at, std::move(entry));
+        for (std::size_t blanks = OpenJoins(entries_[*last]); blanks > 0; --blanks) {
+            const Entry blank = Added(Kind::Other, cr);
+            at = entries_.insert(at, blank) + 1;
+        }
+        entries_.insert(at, entry);
         return;
     }
-    std::size_t blanks = entries_.back().openJoins;
-    if (blanks == 0 && !Trim(entries_.back().text).empty())
+    std::size_t blanks = OpenJoins(entries_.back());
+    const std::string_view lastText = TextOf(entries_.back());
+    const std::size_t lastLine = lastText.rfind('\n');
+    if (blanks == 0 && !Trim(lastText.substr(lastLine == std::string_view::npos ? 0 : lastLine + 1)).empty())
         blanks = 1; // a blank line between sections, as the editor writes
     for (; blanks > 0; --blanks)
-        entries_.push_back({Kind::Other, cr, {}, {}, false});
-    entries_.push_back({Kind::Section, "[" + section + "]" + cr, section, {}, false});
-    entries_.push_back(std::move(entry));
+        entries_.push_back(Added(Kind::Other, cr));
+    entries_.push_back(Added(Kind::Section, "[" + section + "]" + cr));
+    entries_.push_back(entry);
+}
+
+bool RegeditFile::WriteTo(const std::function<bool(std::string_view)>& write) const
+{
+    // Pieces of some size: one call for each line would cost more than the
+    // writing itself in a file of short lines.
+    constexpr std::size_t PieceSize = 65536;
+    std::string piece;
+    const auto flush = [&]() {
+        const bool written = write(encoding_ == Encoding::Bytes ? piece : Utf8ToUtf16Le(piece));
+        piece.clear();
+        return written;
+    };
+    if (encoding_ == Encoding::Utf16Le) {
+        if (!write(Utf16LeByteOrderMark))
+            return false;
+    }
+    piece = prefix_;
+    for (const Entry& entry : entries_) {
+        const std::string_view text = TextOf(entry);
+        // A long run is passed on in pieces, each of whole lines, so that
+        // no character is cut in two on its way to UTF-16.
+        for (std::size_t at = 0; at <= text.size();) {
+            std::size_t end = text.size();
+            if (end - at > PieceSize) {
+                const std::size_t cut = text.rfind('\n', at + PieceSize);
+                end = cut != std::string_view::npos && cut > at ? cut : end;
+            }
+            piece += text.substr(at, end - at);
+            piece += '\n';
+            at = end + 1;
+            if (piece.size() >= PieceSize && !flush())
+                return false;
+        }
+    }
+    if (!piece.empty() && !flush())
+        return false;
+    return oddByte_.empty() || write(oddByte_);
 }
 
 std::string RegeditFile::Text() const
 {
-    std::size_t size = prefix_.size();
-    for (const Entry& entry : entries_)
-        size += entry.text.size() + 1;
     std::string text;
-    text.reserve(size);
-    text += prefix_;
-    for (const Entry& entry : entries_) {
-        text += entry.text;
-        text += '\n';
-    }
-    if (encoding_ == Encoding::Bytes)
-        return text;
-    return std::string(Utf16LeByteOrderMark) + Utf8ToUtf16Le(text) + oddByte_;
+    WriteTo([&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
+    return text;
 }

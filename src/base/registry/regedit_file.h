@@ -1,10 +1,13 @@
 #pragma once
 
-// The registry's export text (REGEDIT4) held as a list of entries, each with
-// its original text, so that a file can be changed one value at a time and
-// written back with everything else as it was.
+// The registry's export text (REGEDIT4) held as a list of entries, each a
+// range of the original text, so that a file can be changed one value at a
+// time and written back with everything else as it was. An entry is a few
+// bytes and a run of lines of no meaning (blank, comments) is one entry, so
+// a file costs little more memory than its own size, however short its lines.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +28,7 @@ public:
     // Returns nothing only for a file without such a header. Every other line
     // is kept: a value whose data cannot be read stays a value of an unknown
     // type, and a line of no known form is kept as it is, in its place.
+    // Throws std::length_error for a text of 4 GiB or more.
     static std::optional<RegeditFile> Parse(std::string_view bytes);
 
     // Section and value names compare without regard to ASCII case, as on
@@ -50,25 +54,36 @@ public:
     // The file in the encoding it was read in; lines kept byte for byte, new
     // lines ended as the header line was.
     std::string Text() const;
+    // The same text in pieces, for writing it out without a copy of it all;
+    // stops at the first piece `write` refuses and returns false then.
+    bool WriteTo(const std::function<bool(std::string_view)>& write) const;
 
 private:
-    enum class Kind { Other, Section, Value }; // Other: header, blank, comment or unknown line
+    enum class Kind : std::uint8_t { Other, Section, Value }; // Other: header, blank, comment or unknown lines
     enum class Encoding { Bytes, Utf16Le };
 
+    // A range of text_, without its last line's end: one line, a value with
+    // its continuation lines, or a run of Other lines.
     struct Entry {
+        std::uint32_t begin = 0;
+        std::uint32_t length = 0;
         Kind kind = Kind::Other;
-        std::string text;                   // as read, continuation lines joined by "\n"
-        std::string name;                   // section name or value name, unescaped
-        std::optional<std::uint32_t> dword; // set only for a 32-bit integer value
-        bool deleted = false;               // "name"=-
-        // Hex data that ran into the end of the file still ending in
-        // backslashes would join this many following lines.
-        std::size_t openJoins = 0;
     };
+
+    std::string_view TextOf(const Entry& entry) const;
+    std::string_view SectionName(const Entry& section) const;
+    bool IsNamed(const Entry& value, std::string_view name) const;
+    std::string NameOf(const Entry& value) const;
+    std::string ValueData(const Entry& value) const;
+    // Hex data that ran into the end of the file still ending in
+    // backslashes would join this many following lines.
+    std::size_t OpenJoins(const Entry& entry) const;
+    Entry Added(Kind kind, std::string_view text);
 
     // Index of the last value of that name in a section of that name.
     std::optional<std::size_t> FindValue(const std::string& section, const std::string& name) const;
 
+    std::string text_; // decoded from UTF-16 when it was read so
     std::vector<Entry> entries_;
     Encoding encoding_ = Encoding::Bytes;
     std::string prefix_;         // a UTF-8 byte order mark, written back when read

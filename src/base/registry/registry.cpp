@@ -3,13 +3,16 @@
 #include "base/sysutils/file_save.h"
 #include "regedit_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <new>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -45,18 +48,28 @@ private:
     int fd_;
 };
 
-std::string ConfigHome()
+struct ConfigHome {
+    std::string dir;    // where the keys' files live, created when missing
+    std::string parent; // the folder that must exist already: a home is never made
+};
+
+ConfigHome FindConfigHome()
 {
-    // The XDG rules ask for a relative XDG_CONFIG_HOME to be ignored.
+    // The XDG rules ask for a relative XDG_CONFIG_HOME to be ignored; a
+    // relative HOME would depend on the working folder, and is as well.
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] == '/')
-        return xdg;
+    if (xdg != nullptr && xdg[0] == '/') {
+        std::string dir = xdg;
+        while (dir.size() > 1 && dir.back() == '/')
+            dir.pop_back();
+        return {dir, dir.substr(0, std::max<std::size_t>(dir.rfind('/'), 1))};
+    }
     const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0')
-        return std::string(home) + "/.config";
+    if (home != nullptr && home[0] == '/')
+        return {std::string(home) + "/.config", home};
     const passwd* user = getpwuid(geteuid());
-    if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] != '\0')
-        return std::string(user->pw_dir) + "/.config";
+    if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/')
+        return {std::string(user->pw_dir) + "/.config", user->pw_dir};
     return {};
 }
 
@@ -71,38 +84,59 @@ bool IsRegularFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Creates each missing directory on the path, 0700 as the XDG rules ask.
-bool MakeDirectories(const std::string& dir)
+// Run by root for a user (as sudo -E does), what the program makes among the
+// user's settings is given to the user, the owner of `like`: the user must
+// still be able to write the settings and take their lock.
+void GiveToOwnerOf(int fd, const std::string& like)
 {
-    std::size_t end = 0;
-    do {
+    struct stat owner {};
+    if (geteuid() == 0 && stat(like.c_str(), &owner) == 0 && owner.st_uid != 0)
+        (void)!fchown(fd, owner.st_uid, owner.st_gid);
+}
+
+// Creates each missing directory from `parent`, which must exist, down to
+// `dir`; 0700 as the XDG rules ask.
+bool MakeDirectories(const std::string& dir, const std::string& parent)
+{
+    struct stat st {};
+    if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    std::size_t end = parent.size() - (parent == "/" ? 1 : 0);
+    while (end != std::string::npos) {
         end = dir.find('/', end + 1);
         const std::string prefix = dir.substr(0, end);
-        struct stat st {};
+        const std::string above = DirectoryOf(prefix).empty() ? "/" : DirectoryOf(prefix);
         if (stat(prefix.c_str(), &st) != 0) {
-            if (mkdir(prefix.c_str(), 0700) == 0)
-                chmod(prefix.c_str(), 0700); // the umask may have taken bits away
-            else if (errno != EEXIST)        // EEXIST: another process was quicker
+            if (mkdir(prefix.c_str(), 0700) == 0) {
+                const Fd made(open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                if (made) {
+                    fchmod(made.Get(), 0700); // the umask may have taken bits away
+                    GiveToOwnerOf(made.Get(), above);
+                }
+            } else if (errno != EEXIST) { // EEXIST: another process was quicker
                 return false;
+            }
             if (stat(prefix.c_str(), &st) != 0)
                 return false;
         }
         if (!S_ISDIR(st.st_mode))
             return false;
-    } while (end != std::string::npos);
+    }
     return true;
 }
 
 enum class ReadStatus { Ok, Missing, Failed };
 
-// Reads the whole file; `mode` gets its permission bits.
+// Reads the whole file; `mode` gets its permission bits. Something else put
+// in its place (a FIFO, a device) is not waited for; a file above the size
+// limit, also one that grows while it is read, is refused.
 ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, mode_t* mode = nullptr)
 {
-    const Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd)
         return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
     struct stat st {};
-    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > MaxKeyFileSize)
         return ReadStatus::Failed;
     if (mode != nullptr)
         *mode = st.st_mode & 07777;
@@ -116,13 +150,15 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, mode_t* mo
             bytes.append(buffer, static_cast<std::size_t>(n));
         else if (errno != EINTR)
             return ReadStatus::Failed;
+        if (bytes.size() > MaxKeyFileSize)
+            return ReadStatus::Failed;
     }
 }
 
 // A file with no registry header may hold settings someone typed in by hand:
 // it is kept as "<file>.damaged-YYYYMMDD-HHMMSS" (numbered when that exists)
-// before a fresh file replaces it. A second name for the same file costs no
-// copy and no flush; where the file system has no hard links, a copy is made.
+// before a fresh file replaces it. A copy, not a second name of the same
+// file: a file of two names is overwritten in place, the copy with it.
 bool KeepAside(const std::string& path, const std::string& bytes)
 {
     const std::time_t now = std::time(nullptr);
@@ -133,12 +169,6 @@ bool KeepAside(const std::string& path, const std::string& bytes)
     const std::string base = path + ".damaged-" + stamp;
     for (int number = 1; number < 1000; ++number) {
         const std::string name = number == 1 ? base : base + "-" + IntToStr(number);
-        if (link(path.c_str(), name.c_str()) == 0) {
-            chmod(name.c_str(), 0600); // the copy is as private as a new settings file
-            return true;
-        }
-        if (errno == EEXIST)
-            continue;
         Fd fd(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!fd && errno == EEXIST)
             continue;
@@ -150,36 +180,87 @@ bool KeepAside(const std::string& path, const std::string& bytes)
     return false;
 }
 
-// Writers of a key take turns through an flock on "<file>.lock". The lock file
-// is never replaced, unlike the key's file, so all of them lock the same inode.
-// A lock file of another user that this one may only read still serves. A
-// writer waits at most 2 seconds; a stuck one must not hang the program.
-Fd LockKey(const std::string& path)
+// The signal that ends a wait for a lock. Its handler does nothing: it is
+// there so that the signal interrupts flock() rather than ends the process.
+// A real-time signal, which nothing else in the program uses.
+int LockTimeoutSignal()
 {
-    const std::string lockPath = path + ".lock";
-    Fd fd(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (!fd)
-        fd = Fd(open(lockPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd)
-        return fd;
-    // Short steps: a writer holds the lock for milliseconds, and a waiter
-    // that sleeps long may miss every moment it is free.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (;;) {
-        if (flock(fd.Get(), LOCK_EX | LOCK_NB) == 0)
-            return fd;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
-            return Fd(-1);
-        const timespec step{0, 200000}; // 0.2 ms
-        nanosleep(&step, nullptr);
-    }
+    static const int signal = [] {
+        const int number = SIGRTMIN + 2;
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0; // no SA_RESTART: the wait must end
+        sigaction(number, &action, nullptr);
+        return number;
+    }();
+    return signal;
 }
 
-// A missing key's file is made with its header and section. Made whole in
-// one write of a new file, and never over one that appeared meanwhile, it
-// needs no lock: opening a key never waits for a writer.
+// Waits for the lock in the kernel, woken by a timer of this thread alone.
+bool WaitForLock(int fd, std::chrono::seconds patience)
+{
+    const int signal = LockTimeoutSignal();
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = signal;
+    event._sigev_un._tid = gettid(); // sigev_notify_thread_id, which glibc does not name
+    timer_t timer{};
+    if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0)
+        return false;
+    // It fires at the deadline, then again every 10 ms: a signal that came
+    // just before flock() began to wait would otherwise be missed.
+    const itimerspec when{{0, 10'000'000}, {static_cast<time_t>(patience.count()), 0}};
+    sigset_t wake{};
+    sigset_t before{};
+    sigemptyset(&wake);
+    sigaddset(&wake, signal);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    bool locked = false;
+    if (timer_settime(timer, 0, &when, nullptr) == 0 && pthread_sigmask(SIG_UNBLOCK, &wake, &before) == 0) {
+        for (;;) {
+            if (flock(fd, LOCK_EX) == 0) {
+                locked = true;
+                break;
+            }
+            if (errno != EINTR || std::chrono::steady_clock::now() >= deadline)
+                break;
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+    timer_delete(timer);
+    return locked;
+}
+
+// Writers of a key take turns through an flock on "<file>.lock", named after
+// the file itself, not a link to it, so that every path to one file takes
+// the same lock. The lock file is never replaced, unlike the key's file, so
+// all of them lock the same inode. A lock file of another user that this one
+// may only read still serves. A writer waits at most 2 seconds; a stuck one
+// must not hang the program.
+Fd LockKey(const std::string& target)
+{
+    const std::string lockPath = target + ".lock";
+    Fd fd(open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (fd)
+        GiveToOwnerOf(fd.Get(), IsRegularFile(target) ? target : DirectoryOf(target));
+    else
+        fd = Fd(open(lockPath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    if (!fd)
+        fd = Fd(open(lockPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd)
+        return fd;
+    if (flock(fd.Get(), LOCK_EX | LOCK_NB) == 0)
+        return fd;
+    if (errno != EWOULDBLOCK || !WaitForLock(fd.Get(), std::chrono::seconds(2)))
+        return Fd(-1);
+    return fd;
+}
+
+// A missing key's file is made with its header and section: written whole
+// and flushed under a temporary name, then linked into place, never over a
+// file that appeared meanwhile. It needs no lock: opening a key never waits
+// for a writer, and a kill leaves no empty settings file.
 bool CreateIfMissing(const std::string& path, const std::string& section)
 {
     struct stat st {};
@@ -190,58 +271,72 @@ bool CreateIfMissing(const std::string& path, const std::string& section)
     const std::string target = FinalTarget(path);
     if (target.empty())
         return false;
-    Fd fd(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    std::string temp;
+    Fd fd(CreateTempBeside(target, 0600, temp));
     if (!fd)
-        return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        return false;
     IgnoreFileSizeSignal();
-    if (WriteAll(fd.Get(), RegeditFile::Fresh(section).Text()) && fd.Close())
-        return true;
-    unlink(target.c_str());
-    return false;
+    GiveToOwnerOf(fd.Get(), DirectoryOf(target));
+    const bool written = WriteAll(fd.Get(), RegeditFile::Fresh(section).Text()) && fsync(fd.Get()) == 0;
+    const bool linked = written && (link(temp.c_str(), target.c_str()) == 0 || errno == EEXIST);
+    unlink(temp.c_str());
+    if (!linked)
+        return false;
+    const Fd dir(open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir)
+        fsync(dir.Get());
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Under the lock the file is read afresh, so a value another process wrote a
-// moment ago is in it and survives this write. One temporary file and one
-// rename for all the values; the file and its folder are flushed once each.
+// moment ago is in it and survives this write. The new text is saved as the
+// user's files are (owner, group, links and mode kept; a read-only file
+// refused), and written out without a copy of it all in memory.
 bool StoreDwords(const std::string& path, const std::string& section,
                  const std::vector<std::pair<std::string, int>>& values)
 {
-    const Fd lock = LockKey(path);
-    if (!lock)
-        return false;
     // Through a symbolic link (a settings folder kept elsewhere) the target
-    // is replaced and the link stays.
+    // is written and the link stays.
     const std::string target = FinalTarget(path);
     if (target.empty())
         return false;
-    std::string bytes;
-    std::optional<RegeditFile> file;
-    ReplaceOptions options;
-    options.createMode = 0600; // the user's own settings
-    options.tempName = target + ".partial";
-    mode_t mode = 0;
-    switch (ReadWholeFile(target, bytes, &mode)) {
-    case ReadStatus::Failed:
+    const Fd lock = LockKey(target);
+    if (!lock)
         return false;
-    case ReadStatus::Missing:
-        break;
-    case ReadStatus::Ok:
-        // A file the user made read-only is not replaced behind their back,
-        // also when root runs the program; one that is replaced keeps its mode.
-        if ((mode & 0222) == 0 || access(target.c_str(), W_OK) != 0)
+    std::optional<RegeditFile> file;
+    {
+        std::string bytes;
+        switch (ReadWholeFile(target, bytes)) {
+        case ReadStatus::Failed:
             return false;
-        options.keepMode = mode;
-        file = RegeditFile::Parse(bytes);
-        if (!file && !KeepAside(target, bytes))
-            return false;
-        break;
-    }
-    bytes = std::string(); // the memory goes before the new text is made
+        case ReadStatus::Missing:
+            break;
+        case ReadStatus::Ok:
+            file = RegeditFile::Parse(bytes);
+            if (!file && !KeepAside(target, bytes))
+                return false;
+            break;
+        }
+    } // the bytes read go before the new text is written
     if (!file)
         file = RegeditFile::Fresh(section);
     for (const auto& [name, value] : values)
         file->SetDword(section, name, static_cast<std::uint32_t>(value)); // two's complement bits
-    return ReplaceFileAtomically(target, file->Text(), options).ok;
+
+    const bool existed = IsRegularFile(target);
+    const std::string folder = DirectoryOf(target);
+    FileSave save(target, {0600, true});
+    if (!save.Open().ok)
+        return false;
+    file->WriteTo([&save](std::string_view piece) { return save.Write(piece.data(), piece.size()); });
+    if (!save.Commit().ok)
+        return false;
+    if (!existed) {
+        const Fd made(open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (made)
+            GiveToOwnerOf(made.Get(), folder);
+    }
+    return true;
 }
 
 std::vector<std::string> SplitKey(const std::string& key)
@@ -272,11 +367,11 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
     // Software\Maker\Program lives in Maker/Program.reg, the way Qt keeps its
     // own settings; a key with nothing below Software has no file.
     const std::size_t first = !parts.empty() && EqualNamesNoCase(parts[0], "Software") ? 1 : 0;
-    const std::string home = ConfigHome();
-    if (first == parts.size() || home.empty())
+    const ConfigHome home = FindConfigHome();
+    if (first == parts.size() || home.dir.empty())
         return false;
 
-    Key opened{home, "HKEY_CURRENT_USER"};
+    Key opened{home.dir, "HKEY_CURRENT_USER"};
     for (std::size_t i = 0; i < parts.size(); ++i) {
         opened.section += "\\" + parts[i];
         if (i >= first)
@@ -284,9 +379,9 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
     }
     opened.file += ".reg";
 
-    const bool usable = canCreate
-                            ? MakeDirectories(DirectoryOf(opened.file)) && CreateIfMissing(opened.file, opened.section)
-                            : IsRegularFile(opened.file);
+    const bool usable = canCreate ? MakeDirectories(DirectoryOf(opened.file), home.parent) &&
+                                        CreateIfMissing(opened.file, opened.section)
+                                  : IsRegularFile(opened.file);
     if (usable)
         key_ = std::move(opened);
     return usable;
@@ -313,6 +408,7 @@ std::vector<int> TRegistry::ReadIntegers(const std::vector<std::string>& names)
         if (ReadWholeFile(key_->file, bytes) != ReadStatus::Ok)
             throw failed(names.front());
         file = RegeditFile::Parse(bytes);
+        bytes = std::string();
     } catch (const std::bad_alloc&) {
         throw failed(names.front());
     }

@@ -7,10 +7,16 @@
 
 #include "base/sysutils/sysutils.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+// A key's file above this size is neither read nor written: its values read
+// as missing and a write fails, the file left as it is. Settings take a few
+// hundred bytes; a file of many megabytes is none the program wrote.
+inline constexpr std::size_t MaxKeyFileSize = std::size_t{16} << 20;
 
 enum class HKEY { HKEY_CURRENT_USER };
 inline constexpr HKEY HKEY_CURRENT_USER = HKEY::HKEY_CURRENT_USER;

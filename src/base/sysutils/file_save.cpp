@@ -1,17 +1,25 @@
 #include "file_save.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
-#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
+
+constexpr long ProcFileSystem = 0x9fa0;     // PROC_SUPER_MAGIC
+constexpr std::size_t TempSuffixLength = 7; // ".XXXXXX"
+constexpr char TempLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 // The XSI strerror_r fills the buffer and returns a status, the GNU one
 // returns the text; these pick whichever the C library has.
@@ -24,108 +32,140 @@ namespace {
     return text;
 }
 
-FileSaveResult Failure(const std::string& name, const std::string& what, int error)
-{
-    return {false, name + ": " + what + ": " + ErrorText(error)};
-}
-
 std::string DirectoryOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A unique name beside `path`. The name's last part stays within the
-// 255-byte limit of the file systems in use, however long the target's is.
-std::string UniqueTempName(const std::string& path)
+// The part of the target's name a temporary file starts with: within the
+// 255-byte limit of the file systems in use, however long the name is.
+std::string TempPrefix(const std::string& path)
 {
-    constexpr std::size_t SuffixLength = 7; // ".XXXXXX"
     const std::size_t slash = path.rfind('/');
     const std::size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t baseLength = std::min(path.size() - baseStart, std::size_t{NAME_MAX} - SuffixLength);
-    unsigned char random[6] = {};
+    const std::size_t baseLength = std::min(path.size() - baseStart, std::size_t{NAME_MAX} - TempSuffixLength);
+    return path.substr(0, baseStart + baseLength) + ".";
+}
+
+std::string UniqueTempName(const std::string& path)
+{
+    unsigned char random[TempSuffixLength - 1] = {};
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
         // Good enough: O_EXCL catches a name that is taken.
         const auto seed = static_cast<unsigned long>(std::time(nullptr)) ^ static_cast<unsigned long>(getpid());
         for (std::size_t i = 0; i < sizeof random; ++i)
             random[i] = static_cast<unsigned char>(seed >> (i * 5));
     }
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name = path.substr(0, baseStart + baseLength) + ".";
+    std::string name = TempPrefix(path);
     for (const unsigned char r : random)
-        name += Letters[r % (sizeof Letters - 1)];
+        name += TempLetters[r % (sizeof TempLetters - 1)];
     return name;
 }
 
-// Creates the temporary file with the mode asked for: the kernel applies the
-// umask, which this program never changes (other threads create files too).
-int CreateTemp(const ReplaceOptions& options, const std::string& path, std::string& temp)
+bool IsTempOf(const std::string& name, const std::string& prefix)
 {
-    const mode_t mode = options.keepMode ? 0600 : options.createMode;
-    if (!options.tempName.empty()) {
-        temp = options.tempName;
-        if (unlink(temp.c_str()) != 0 && errno != ENOENT)
-            return -1;
-        return open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = UniqueTempName(path);
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
+    return name.size() == prefix.size() + TempSuffixLength - 1 && name.compare(0, prefix.size(), prefix) == 0 &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::strchr(TempLetters, c) != nullptr && c != '\0'; });
 }
 
-enum class Step { Done, CreateTemp, Other };
-
-// ReplaceFileAtomically, telling also at which step it failed.
-FileSaveResult Replace(const std::string& path, const std::string& bytes, const ReplaceOptions& options, Step& failed,
-                       int& error)
+// A save killed before its rename leaves its temporary file. One nobody holds
+// locked, of this user's and of the target's name, is left over: removed.
+void RemoveStaleTemps(const std::string& path)
 {
-    IgnoreFileSizeSignal();
-    const std::string& name = options.shownName.empty() ? path : options.shownName;
-    // Made now: once the rename is done, nothing may fail and call it undone.
     const std::string dirPath = DirectoryOf(path);
-    failed = Step::CreateTemp;
-    std::string temp;
-    const int fd = CreateTemp(options, path, temp);
-    if (fd < 0) {
-        error = errno;
-        return Failure(name, "cannot create the file", error);
-    }
-    failed = Step::Other;
-
-    const auto abandon = [&](const char* what) {
-        const int error = errno;
+    const std::string prefix = TempPrefix(path).substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    DIR* dir = opendir(dirPath.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        if (!IsTempOf(entry->d_name, prefix))
+            continue;
+        const std::string name = dirPath + "/" + entry->d_name;
+        const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        struct stat named {};
+        if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(name.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+            named.st_dev == opened.st_dev)
+            unlink(name.c_str());
         close(fd);
-        unlink(temp.c_str());
-        return Failure(name, what, error);
-    };
-    if (!WriteAll(fd, bytes))
-        return abandon("cannot write the file");
-    if (options.keepMode && *options.keepMode != 0600 && fchmod(fd, *options.keepMode) != 0)
-        return abandon("cannot set the file's permissions");
-    if (fsync(fd) != 0)
-        return abandon("cannot flush the file to disk");
-    if (close(fd) != 0) {
-        const int error = errno;
-        unlink(temp.c_str());
-        return Failure(name, "cannot close the file", error);
     }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
+    closedir(dir);
+}
+
+// The own descriptor a link in /proc/self/fd (or /dev/fd) stands for, or -1.
+int OwnDescriptor(const std::string& link)
+{
+    const std::size_t slash = link.rfind('/');
+    const std::string number = link.substr(slash + 1);
+    if (number.empty() || number.size() > 9 ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    struct stat dir {};
+    struct stat own {};
+    if (stat(DirectoryOf(link).c_str(), &dir) != 0 || stat("/proc/self/fd", &own) != 0 || dir.st_ino != own.st_ino ||
+        dir.st_dev != own.st_dev)
+        return -1;
+    return std::atoi(number.c_str());
+}
+
+struct Resolved {
+    std::string target;   // empty: the chain of links is too long
+    bool viaProc = false; // the last link is one of /proc's, which name no path
+    int ownFd = -1;       // the descriptor of this process it stands for
+};
+
+// Follows the chain of symbolic links up to a link of /proc, whose text is
+// no path to write to ("pipe:[1234]", or a file another may be appending to).
+Resolved Resolve(const std::string& path)
+{
+    Resolved resolved{path};
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(resolved.target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return resolved;
+        struct statfs fs {};
+        if (statfs(DirectoryOf(resolved.target).c_str(), &fs) == 0 && fs.f_type == ProcFileSystem) {
+            resolved.viaProc = true;
+            resolved.ownFd = OwnDescriptor(resolved.target);
+            return resolved;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = readlink(resolved.target.c_str(), link.data(), link.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= link.size())
+            return {};
+        link.resize(static_cast<std::size_t>(length));
+        // A relative link is taken from the folder the link is in.
+        if (link.front() != '/')
+            link.insert(0, DirectoryOf(resolved.target) + "/");
+        resolved.target = std::move(link);
+    }
+    return {};
+}
+
+// A temporary file no one else sees, for text that is copied elsewhere.
+int CreateScratch(const std::string& beside)
+{
+    std::string temp;
+    int fd = CreateTempBeside(beside, 0600, temp);
+    if (fd < 0) {
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string dir = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+        fd = CreateTempBeside(dir + "/tavrix-save", 0600, temp);
+    }
+    if (fd >= 0)
         unlink(temp.c_str());
-        return Failure(name, "cannot replace the file", error);
-    }
-    // Makes the rename itself last through a power cut.
-    const int dir = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    failed = Step::Done;
-    return {true, {}};
+    return fd;
+}
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        close(std::exchange(fd, -1));
 }
 
 } // namespace
@@ -144,11 +184,11 @@ void IgnoreFileSizeSignal()
         std::signal(SIGXFSZ, SIG_IGN);
 }
 
-bool WriteAll(int fd, const std::string& bytes)
+bool WriteAll(int fd, const char* data, std::size_t size)
 {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = write(fd, data + done, size - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -171,7 +211,6 @@ std::string FinalTarget(const std::string& path)
         if (length <= 0 || static_cast<std::size_t>(length) >= link.size())
             return {};
         link.resize(static_cast<std::size_t>(length));
-        // A relative link is taken from the folder the link is in.
         if (link.front() != '/')
             link.insert(0, DirectoryOf(target) + "/");
         target = std::move(link);
@@ -179,93 +218,248 @@ std::string FinalTarget(const std::string& path)
     return {};
 }
 
-FileSaveResult ReplaceFileAtomically(const std::string& path, const std::string& bytes, const ReplaceOptions& options)
+int CreateTempBeside(const std::string& path, mode_t mode, std::string& temp)
 {
-    Step failed = Step::Other;
-    int error = 0;
-    return Replace(path, bytes, options, failed, error);
-}
-
-FileSaveResult RewriteInPlace(const std::string& path, const std::string& bytes, const std::string& shownName)
-{
-    IgnoreFileSizeSignal();
-    const std::string& name = shownName.empty() ? path : shownName;
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        return Failure(name, "cannot open the file", errno);
-    const auto fail = [&](const char* what) {
-        const int error = errno;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = UniqueTempName(path);
+        const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        // Between the open and the lock another save may have taken the new
+        // file for a stale one and removed it: then it has no name left.
+        struct stat st {};
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0)
+            return fd;
         close(fd);
-        return Failure(name, what, error);
-    };
-    if (!WriteAll(fd, bytes))
-        return fail("cannot write the file");
-    if (fsync(fd) != 0)
-        return fail("cannot flush the file to disk");
-    if (close(fd) != 0)
-        return Failure(name, "cannot close the file", errno);
-    return {true, {}};
-}
-
-FileSaveResult SaveFileAtomically(const std::string& requestedPath, const std::string& bytes)
-{
-    if (requestedPath.empty())
-        return {false, "no file name given"};
-
-    // Saving through a symbolic link writes the file it points to; the link stays.
-    const std::string path = FinalTarget(requestedPath);
-    if (path.empty())
-        return Failure(requestedPath, "cannot follow the link", ELOOP);
-    ReplaceOptions options;
-    options.shownName = requestedPath;
-
-    struct stat existing {};
-    if (stat(path.c_str(), &existing) != 0) {
-        if (errno != ENOENT)
-            return Failure(requestedPath, "cannot reach the file", errno);
-        return ReplaceFileAtomically(path, bytes, options);
     }
-    if (!S_ISREG(existing.st_mode))
-        return {false, requestedPath + ": not a regular file"};
-    // The mode bits count as well as access(): root may write anywhere,
-    // yet a file marked read-only should still not be replaced.
-    if (access(path.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0)
-        return Failure(requestedPath, "cannot replace the file", EACCES);
-    // A new file from a rename would take this user as owner and leave the
-    // other names of the file with the old content.
-    if (existing.st_nlink > 1 || existing.st_uid != geteuid())
-        return RewriteInPlace(path, bytes, requestedPath);
-
-    options.keepMode = existing.st_mode & 07777;
-    Step failed = Step::Other;
-    int error = 0;
-    FileSaveResult result = Replace(path, bytes, options, failed, error);
-    // No temporary file can be made in a folder this user cannot write to,
-    // yet the file itself may be writable: save it as a plain rewrite would.
-    if (!result.ok && failed == Step::CreateTemp && (error == EACCES || error == EPERM))
-        return RewriteInPlace(path, bytes, requestedPath);
-    return result;
+    errno = EEXIST;
+    return -1;
 }
 
-FileSave::FileSave(std::string path) : path_(std::move(path)) {}
+FileSave::FileSave(std::string path, FileSaveOptions options) : path_(std::move(path)), options_(options) {}
 
-FileSave::~FileSave() = default;
+FileSave::~FileSave()
+{
+    // Also after a Commit that threw part-way: nothing of it may stay.
+    Discard();
+}
+
+void FileSave::Discard()
+{
+    CloseFd(fd_);
+    CloseFd(targetFd_);
+    if (!temp_.empty())
+        unlink(temp_.c_str());
+    temp_.clear();
+    way_ = Way::Closed;
+}
+
+FileSaveResult FileSave::Failure(const char* what, int error)
+{
+    Discard();
+    return {false, path_ + ": " + what + ": " + ErrorText(error)};
+}
 
 FileSaveResult FileSave::Open()
 {
+    if (path_.empty())
+        return {false, "no file name given"};
+    if (way_ != Way::Closed || committed_)
+        return {false, path_ + ": already open"};
+    IgnoreFileSizeSignal();
+
+    const Resolved resolved = Resolve(path_);
+    if (resolved.target.empty())
+        return Failure("cannot follow the link", ELOOP);
+    target_ = resolved.target;
+    struct stat existing {};
+    const bool exists = stat(target_.c_str(), &existing) == 0;
+    if (!exists && (errno != ENOENT || resolved.viaProc))
+        return Failure("cannot reach the file", errno);
+
+    if (exists && (resolved.viaProc || !S_ISREG(existing.st_mode))) {
+        if (options_.regularOnly)
+            return {false, path_ + ": not a regular file"};
+        way_ = Way::Direct;
+        // This process's own descriptor is written as the shell set it up:
+        // at its offset, appending when it appends, and never truncated.
+        const int ownFlags = resolved.ownFd >= 0 ? fcntl(resolved.ownFd, F_GETFL) : -1;
+        if (ownFlags >= 0 && (ownFlags & O_ACCMODE) != O_RDONLY) {
+            fd_ = fcntl(resolved.ownFd, F_DUPFD_CLOEXEC, 0);
+        } else {
+            // Someone else's file: added to, as they may be appending to it.
+            const int append = S_ISREG(existing.st_mode) ? O_APPEND : 0;
+            fd_ = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | append);
+        }
+        if (fd_ < 0)
+            return Failure("cannot open the file", errno);
+        return {true, {}};
+    }
+    if (!exists) {
+        RemoveStaleTemps(target_);
+        fd_ = CreateTempBeside(target_, options_.createMode, temp_);
+        if (fd_ < 0)
+            return Failure("cannot create the file", errno);
+        way_ = Way::Replace;
+        return {true, {}};
+    }
+    return OpenRegular(existing);
+}
+
+FileSaveResult FileSave::OpenRegular(const struct stat& existing)
+{
+    // The mode bits count as well as access(): root may write anywhere,
+    // yet a file marked read-only should still not be replaced.
+    if (access(target_.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0)
+        return Failure("cannot replace the file", EACCES);
+    RemoveStaleTemps(target_);
+    // A new file from a rename would take this user as owner and leave the
+    // other names of the file with the old content.
+    bool inPlace = existing.st_nlink > 1 || existing.st_uid != geteuid();
+    if (!inPlace) {
+        fd_ = CreateTempBeside(target_, 0600, temp_);
+        // No temporary file can be made in a folder this user cannot write
+        // to, yet the file itself may be writable: it is overwritten then.
+        if (fd_ < 0 && errno != EACCES && errno != EPERM)
+            return Failure("cannot create the file", errno);
+        struct stat made {};
+        inPlace = fd_ < 0 || fstat(fd_, &made) != 0 ||
+                  (made.st_gid != existing.st_gid && fchown(fd_, static_cast<uid_t>(-1), existing.st_gid) != 0);
+        keepMode_ = existing.st_mode & 07777;
+    }
+    if (!inPlace) {
+        way_ = Way::Replace;
+        return {true, {}};
+    }
+    // The temporary file made for a rename still serves as a scratch file.
+    if (!temp_.empty())
+        unlink(temp_.c_str());
+    temp_.clear();
+    way_ = Way::InPlace;
+    targetFd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat opened {};
+    if (targetFd_ < 0)
+        return Failure("cannot open the file", errno);
+    if (fstat(targetFd_, &opened) != 0 || !S_ISREG(opened.st_mode))
+        return Failure("cannot open the file", EINVAL);
+    if (fd_ < 0)
+        fd_ = CreateScratch(target_);
+    if (fd_ < 0)
+        return Failure("cannot create a temporary file", errno);
     return {true, {}};
 }
 
 bool FileSave::Write(const char* data, std::size_t size)
 {
-    pending_.append(data, size);
-    return true;
+    if (writeError_ != 0)
+        return false;
+    if (fd_ < 0) {
+        writeError_ = EBADF;
+        return false;
+    }
+    if (WriteAll(fd_, data, size))
+        return true;
+    writeError_ = errno;
+    return false;
 }
 
 FileSaveResult FileSave::Commit()
 {
-    if (committed_)
-        return {false, path_ + ": already saved"};
+    if (committed_ || way_ == Way::Closed)
+        return {false, path_ + ": not open"};
     committed_ = true;
-    return SaveFileAtomically(path_, pending_);
+    if (writeError_ != 0)
+        return Failure("cannot write the file", writeError_);
+
+    switch (way_) {
+    case Way::Direct: {
+        const int fd = std::exchange(fd_, -1);
+        way_ = Way::Closed;
+        if (close(fd) != 0)
+            return Failure("cannot write the file", errno);
+        return {true, {}};
+    }
+    case Way::InPlace:
+        return CommitInPlace();
+    case Way::Replace:
+    case Way::Closed:
+        break;
+    }
+    if (keepMode_ && *keepMode_ != 0600 && fchmod(fd_, *keepMode_) != 0)
+        return Failure("cannot set the file's permissions", errno);
+    if (fsync(fd_) != 0)
+        return Failure("cannot flush the file to disk", errno);
+    // Made now: once the rename is done, nothing may fail and call it undone.
+    const std::string dirPath = DirectoryOf(target_);
+    // The file stays open, and so locked, until its rename is done.
+    if (rename(temp_.c_str(), target_.c_str()) != 0)
+        return Failure("cannot replace the file", errno);
+    temp_.clear();
+    Discard();
+    // Makes the rename itself last through a power cut.
+    const int dir = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return {true, {}};
+}
+
+FileSaveResult FileSave::CommitInPlace()
+{
+    struct stat scratch {};
+    struct stat old {};
+    if (fstat(fd_, &scratch) != 0 || fstat(targetFd_, &old) != 0)
+        return Failure("cannot write the file", errno);
+    // All the room the new text needs is taken before the first old byte
+    // is overwritten: a full disk or a size limit stops the save here.
+    if (scratch.st_size > 0) {
+        const int error = posix_fallocate(targetFd_, 0, scratch.st_size);
+        if (error != 0) {
+            struct stat now {};
+            if (fstat(targetFd_, &now) == 0 && now.st_size != old.st_size)
+                (void)!ftruncate(targetFd_, old.st_size);
+            return Failure("cannot write the file", error);
+        }
+    }
+    char buffer[65536];
+    off_t offset = 0;
+    while (offset < scratch.st_size) {
+        const ssize_t n = pread(fd_, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return Failure("cannot write the file", n < 0 ? errno : EIO);
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = pwrite(targetFd_, buffer + done, static_cast<std::size_t>(n - done), offset + done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return Failure("cannot write the file", w < 0 ? errno : EIO);
+            done += w;
+        }
+        offset += n;
+    }
+    if (ftruncate(targetFd_, scratch.st_size) != 0)
+        return Failure("cannot write the file", errno);
+    if (fsync(targetFd_) != 0)
+        return Failure("cannot flush the file to disk", errno);
+    const int fd = std::exchange(targetFd_, -1);
+    Discard();
+    if (close(fd) != 0)
+        return Failure("cannot close the file", errno);
+    return {true, {}};
+}
+
+FileSaveResult SaveFileAtomically(const std::string& path, const std::string& bytes)
+{
+    FileSave save(path);
+    FileSaveResult opened = save.Open();
+    if (!opened.ok)
+        return opened;
+    save.Write(bytes);
+    return save.Commit();
 }

@@ -1,14 +1,16 @@
 #pragma once
 
-// Saving a whole file. Where a temporary file and a rename can serve, the
-// save is all or nothing: the bytes go to a temporary file beside the target,
-// are flushed to disk and then renamed over it, so a failure at any step
-// leaves an existing file exactly as it was. Where they cannot (see
-// SaveFileAtomically) the file is rewritten in place and failures are still
-// reported.
+// Saving a whole file. A regular file is saved all or nothing: the bytes go
+// to a temporary file, are flushed to disk and only then take the place of
+// the old text, so a failure at any step leaves an existing file exactly as
+// it was. Anything else (a pipe, a terminal, /dev/stdout, a FIFO, a file
+// reached through /proc/PID/fd or /dev/fd) is written to directly, as any
+// tool writes there.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 struct FileSaveResult {
@@ -16,56 +18,36 @@ struct FileSaveResult {
     std::string error; // why the save failed, for the user; empty on success
 };
 
-// Saves a user's file, such as a CSV export:
+struct FileSaveOptions {
+    mode_t createMode = 0666; // a new file's mode; the kernel takes the umask away
+    bool regularOnly = false; // refuse a target that is not a regular file
+};
+
+// A file written piece by piece and saved when Commit succeeds:
 // - through a symbolic link, also a dangling one, the file it points to is
 //   written and the link stays;
 // - a read-only existing file is refused rather than replaced behind the
 //   user's back;
-// - a new file gets the usual permissions (0666 less the umask), a replaced
-//   one keeps its own;
+// - a new file gets options.createMode less the umask, a replaced one keeps
+//   its own mode and group;
+// - a regular file of one name and this user's own is replaced by a
+//   temporary file beside it, renamed over it at Commit;
 // - a file with more than one hard link or of another owner, and a writable
-//   file in a folder this user cannot write to, are rewritten in place, so
-//   that the links and the owner stay.
-FileSaveResult SaveFileAtomically(const std::string& path, const std::string& bytes);
-
-// The file a write of `path` changes: the end of its chain of symbolic
-// links, which need not exist. Empty when the chain is too long to follow.
-std::string FinalTarget(const std::string& path);
-
-struct ReplaceOptions {
-    mode_t createMode = 0666;       // a new file's mode; the kernel takes the umask away
-    std::optional<mode_t> keepMode; // the mode of the file being replaced
-    std::string tempName;           // a fixed temporary name, removed first when a killed
-                                    // writer left it; empty: a fresh unique name
-    std::string shownName;          // the name in messages; empty: path
-};
-
-// The temporary file and rename step on its own; `path` must be the final
-// target (no symbolic link). No check of an existing file is made here.
-FileSaveResult ReplaceFileAtomically(const std::string& path, const std::string& bytes,
-                                     const ReplaceOptions& options = {});
-
-// Truncates the existing file, writes, flushes and syncs it.
-FileSaveResult RewriteInPlace(const std::string& path, const std::string& bytes, const std::string& shownName = {});
-
-// Writes every byte to an open file, carrying on after interrupted writes.
-bool WriteAll(int fd, const std::string& bytes);
-
-// The system's text for an errno value; safe to call from any thread.
-std::string ErrorText(int error);
-
-// A file-size limit (RLIMIT_FSIZE) kills the process with SIGXFSZ unless the
-// signal is ignored; ignored, the write fails with EFBIG and is reported like
-// any other failed write. Called before each write; leaves a handler that
-// someone installed alone.
-void IgnoreFileSizeSignal();
-
-// A file written piece by piece, for outputs too large to hold as one text,
-// and saved with the rules of SaveFileAtomically when Commit succeeds.
-// Destroyed without a successful Commit, it leaves the target as it was.
+//   file in a folder this user cannot write to, keep their inode: the text
+//   goes to a temporary file (beside the target, else in $TMPDIR), and at
+//   Commit the room for it is reserved in the target before the target is
+//   overwritten, so a full disk or a file-size limit fails first;
+// - a target that is not a regular file, or that is reached through
+//   /proc/PID/fd or /dev/fd, is written to directly: never truncated nor
+//   replaced; one of this process's own descriptors (/dev/stdout) is used
+//   as it is, at its offset, appending when it appends. What was written
+//   there stays written, also when the save then fails.
+// Destroyed without a successful Commit, it leaves a regular target as it
+// was. Temporary files that a killed save left beside the target, of the
+// target's name and this user's, are removed when the next one opens.
 class FileSave {
 public:
-    explicit FileSave(std::string path);
+    explicit FileSave(std::string path, FileSaveOptions options = {});
     ~FileSave();
     FileSave(const FileSave&) = delete;
     FileSave& operator=(const FileSave&) = delete;
@@ -78,7 +60,49 @@ public:
     FileSaveResult Commit();
 
 private:
-    std::string path_;
-    std::string pending_; // the text so far
+    enum class Way { Closed, Replace, InPlace, Direct };
+
+    FileSaveResult Failure(const char* what, int error);
+    FileSaveResult OpenRegular(const struct stat& existing);
+    FileSaveResult CommitInPlace();
+    void Discard();
+
+    std::string path_; // as asked, for messages
+    FileSaveOptions options_;
+    std::string target_; // the file written: the end of the link chain
+    Way way_ = Way::Closed;
+    int fd_ = -1;                    // where Write goes: a temporary file, or the target
+    int targetFd_ = -1;              // the target, when it is overwritten in place
+    std::string temp_;               // the temporary file renamed over the target
+    std::optional<mode_t> keepMode_; // the mode of the file replaced
+    int writeError_ = 0;             // errno of the first failed write
     bool committed_ = false;
 };
+
+// Saves `bytes` as FileSave does.
+FileSaveResult SaveFileAtomically(const std::string& path, const std::string& bytes);
+
+// The file a write of `path` changes: the end of its chain of symbolic
+// links, which need not exist. Empty when the chain is too long to follow.
+std::string FinalTarget(const std::string& path);
+
+// Creates a temporary file beside `path`, named "<name>.XXXXXX", locked
+// (flock) for as long as it is open so that no other save takes it for a
+// stale one. The descriptor, or -1 with errno set.
+int CreateTempBeside(const std::string& path, mode_t mode, std::string& temp);
+
+// Writes every byte to an open file, carrying on after interrupted writes.
+bool WriteAll(int fd, const char* data, std::size_t size);
+inline bool WriteAll(int fd, const std::string& bytes)
+{
+    return WriteAll(fd, bytes.data(), bytes.size());
+}
+
+// The system's text for an errno value; safe to call from any thread.
+std::string ErrorText(int error);
+
+// A file-size limit (RLIMIT_FSIZE) kills the process with SIGXFSZ unless the
+// signal is ignored; ignored, the write fails with EFBIG and is reported like
+// any other failed write. Called before each save; leaves a handler that
+// someone installed alone.
+void IgnoreFileSizeSignal();
