@@ -8,10 +8,13 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 
 out=build/fuzz
+# The fuzz target as a CMake target of its own build: clang, AddressSanitizer
+# and UndefinedBehaviorSanitizer, libFuzzer's coverage in the libraries.
+cmake -S . -B "$out" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIX_GUI=OFF \
+  -DTAVRIX_TESTS=OFF -DTAVRIX_SANITIZE=ON -DTAVRIX_FUZZ=ON >/dev/null
+cmake --build "$out" -j"$(nproc)" --target regedit_fuzz
 mkdir -p "$out/corpus"
-clang++-14 -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -Isrc \
-  tests/fuzz/regedit_fuzz.cpp src/base/registry/regedit_file.cpp -o "$out/regedit_fuzz"
 # New inputs go to the first folder, outside the sources; the kept cases
 # are read as seeds.
-"$out/regedit_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+"$out/tests/fuzz/regedit_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
   -artifact_prefix="$out/" "$out/corpus" tests/fuzz/corpus
