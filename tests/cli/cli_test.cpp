@@ -303,9 +303,8 @@ TEST(CliInfo, HelpAndVersionOnStandardOutput)
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: tavrix-cli [--order N]", 0), 0u);
     EXPECT_NE(help.out.find("Examples:\n  tavrix-cli "), std::string::npos);
-    for (const char* option :
-         {"--carriers LIST", "--protect LIST", "--protect-file FILE", "--guard KHZ", "--max-order K", "--odd-only",
-          "--three-signal", "--site FILE", " --carriers 560=KAAA,"})
+    for (const char* option : {"--carriers LIST", "--protect LIST", "--protect-file FILE", "--guard KHZ",
+                               "--max-order K", "--odd-only", "--three-signal", "--site FILE", " --carriers 560=KAAA,"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
     const Result version = RunCli({"1000", "--version"});
