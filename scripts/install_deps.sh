@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev qt6-qpa-plugins
   libgtest-dev libbenchmark-dev nlohmann-json3-dev libexpat1-dev
   clang-14 libclang-rt-14-dev locales
   fonts-liberation

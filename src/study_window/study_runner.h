@@ -1,0 +1,34 @@
+#pragma once
+
+// Runs studies on a worker thread, one at a time from the window's view: a
+// new start supersedes the running study, whose result is dropped.
+
+#include "study_window/study_engine.h"
+
+#include <QObject>
+#include <memory>
+
+class StudyRunner : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~StudyRunner() override;
+
+    void Start(const Site& site);
+    void Cancel();
+    bool Running() const { return running_; }
+    // Thousandths done, -1 while the engine does not say.
+    int Permille() const;
+    // Runs the event loop until no study runs; for tests and for quitting.
+    void WaitForIdle();
+
+signals:
+    void Finished(const StudyResult& result);
+    void Cancelled();
+
+private:
+    std::shared_ptr<StudyControl> control_;
+    unsigned generation_ = 0;
+    bool running_ = false;
+    int pending_ = 0; // threads still working, also superseded ones
+};
