@@ -21,6 +21,7 @@ PlotWidget::PlotWidget(QWidget* parent) : QWidget(parent), renderer_(std::make_u
     setAccessibleName(tr("Spectrum plot"));
     setAccessibleDescription(tr("Drag or use the wheel to zoom to a span, Home to show the whole band"));
     connect(&watcher_, &QFutureWatcher<std::string>::finished, this, [this] {
+        rendering_ = false;
         Show(watcher_.result());
         if (renderAgain_) {
             renderAgain_ = false;
@@ -65,22 +66,22 @@ void PlotWidget::Render()
 {
     if (!haveSite_ || !SiteProblem(site_).empty())
         return;
-    if (watcher_.isRunning()) {
+    if (rendering_) {
         renderAgain_ = true;
         return;
     }
     const Site site = site_;
     const int from = zoomFrom_;
     const int to = zoomTo_;
+    rendering_ = true;
     watcher_.setFuture(QtConcurrent::run([site, from, to] { return PlotSvg(site, from, to); }));
 }
 
 void PlotWidget::WaitForPicture()
 {
-    while (watcher_.isRunning() || renderAgain_) {
+    while (rendering_) {
         watcher_.waitForFinished();
-        QCoreApplication::sendPostedEvents(&watcher_);
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 }
 

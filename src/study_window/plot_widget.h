@@ -69,6 +69,7 @@ private:
     PlotAxis axis_;
     std::unique_ptr<QSvgRenderer> renderer_;
     QFutureWatcher<std::string> watcher_;
+    bool rendering_ = false; // a picture is being made
     bool renderAgain_ = false;
     std::vector<int> marks_;
     std::optional<double> dragFrom_;

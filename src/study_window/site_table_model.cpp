@@ -178,7 +178,8 @@ void SiteTableModel::Recheck()
 {
     kHzProblems_.assign(rows_.size(), {});
     nameProblems_.assign(rows_.size(), {});
-    std::map<int, std::size_t> first;
+    std::map<int, std::size_t> first; // the first row of each value
+    std::map<int, std::size_t> named; // the first row that names it
     for (std::size_t k = 0; k < rows_.size(); ++k) {
         const Row& row = rows_[k];
         if (row.kHz.isEmpty()) {
@@ -190,16 +191,19 @@ void SiteTableModel::Recheck()
         const std::string problem = CheckKHzText(list_, row.kHz.toStdString(), kHz);
         if (!problem.empty()) {
             kHzProblems_[k] = QString::fromStdString(problem);
-        } else if (const auto it = first.find(kHz); it != first.end()) {
-            // The same value twice is allowed for a protected channel (merged) but
-            // not for a carrier, and never with two different names.
-            const Row& twin = rows_[it->second];
-            if (list_ == SiteList::Carriers)
-                kHzProblems_[k] = tr("%1 kHz is given twice (row %2)").arg(kHz).arg(it->second + 1);
-            else if (!row.name.isEmpty() && !twin.name.isEmpty() && row.name != twin.name)
-                kHzProblems_[k] = tr("%1 kHz is named twice differently (row %2)").arg(kHz).arg(it->second + 1);
+        } else if (const auto it = first.find(kHz); it != first.end() && list_ == SiteList::Carriers) {
+            kHzProblems_[k] = tr("%1 kHz is given twice (row %2)").arg(kHz).arg(it->second + 1);
         } else {
+            // A protected channel may be listed twice (it is one channel), but
+            // not under two names.
             first.emplace(kHz, k);
+            if (!row.name.isEmpty()) {
+                const auto twin = named.find(kHz);
+                if (twin == named.end())
+                    named.emplace(kHz, k);
+                else if (rows_[twin->second].name != row.name)
+                    kHzProblems_[k] = tr("%1 kHz is named twice differently (row %2)").arg(kHz).arg(twin->second + 1);
+            }
         }
         if (!row.name.isEmpty())
             nameProblems_[k] = QString::fromStdString(CheckNameText(row.name.toStdString()));

@@ -73,15 +73,21 @@ StudyRequest RequestOf(const Site& site)
     return request;
 }
 
-// Entries ascending by kHz, each once.
+// Entries ascending by kHz, each once, with its name where any row gave one.
 std::vector<SiteEntry> Sorted(std::vector<SiteEntry> entries)
 {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const SiteEntry& p, const SiteEntry& q) { return p.kHz < q.kHz; });
-    entries.erase(std::unique(entries.begin(), entries.end(),
-                              [](const SiteEntry& p, const SiteEntry& q) { return p.kHz == q.kHz; }),
-                  entries.end());
-    return entries;
+    std::vector<SiteEntry> once;
+    for (SiteEntry& e : entries) {
+        if (!once.empty() && once.back().kHz == e.kHz) {
+            if (once.back().name.empty())
+                once.back().name = std::move(e.name);
+            continue;
+        }
+        once.push_back(std::move(e));
+    }
+    return once;
 }
 
 int RowOrderOf(const StudyRow& row)
@@ -443,7 +449,7 @@ PlotAxis ReadPlotAxis(const std::string& svg)
         axis.height = std::stod(match[2]);
     }
     static const std::regex tick(
-        R"re(<text x="([0-9.]+)" y="([0-9.]+)" font-size="12" text-anchor="middle"[^>]*>([0-9]+)</text>)re");
+        R"re(<text x="([0-9.]+)" y="([0-9.]+)" font-size="12(?:\.0)?" text-anchor="middle"[^>]*>([0-9]+)</text>)re");
     std::vector<std::pair<double, double>> ticks;
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tick); it != std::sregex_iterator(); ++it)
         ticks.emplace_back(std::stod((*it)[1]), std::stod((*it)[3]));

@@ -1,0 +1,345 @@
+// The study window on the offscreen platform, driven as a user drives it.
+
+#include "../cli/run_cli.h"
+#include "study_window/hits_model.h"
+#include "study_window/plot_widget.h"
+#include "study_window/site_table_model.h"
+#include "study_window/study_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+// The four stations of a city, and the channels that must stay clean.
+Site FourStations()
+{
+    Site site;
+    site.carriers = {{560, ""}, {680, ""}, {810, ""}, {1010, ""}};
+    site.protectedChannels = {{930, ""}, {1130, ""}, {760, ""}, {890, ""}, {1260, ""}};
+    site.order = 3;
+    site.guard = 10;
+    return site;
+}
+
+class StudyWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QSettings().clear();
+        StudyPrompts prompts;
+        prompts.askSave = [this](QWidget*, const QString& text) {
+            asked << text;
+            return answer;
+        };
+        prompts.warn = [this](QWidget*, const QString& text) { warnings << text; };
+        prompts.fileName = [this](QWidget*, const QString&, const QString&, bool) { return chosenFile; };
+        window = std::make_unique<StudyWindow>(prompts);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window->setWindowModified(false);
+        window.reset();
+    }
+
+    void Show(const Site& site)
+    {
+        window->SetSite(site);
+        window->WaitForStudy();
+    }
+
+    // The column's text in every row the table shows, top to bottom.
+    QStringList Column(int column) const
+    {
+        QStringList texts;
+        const QAbstractItemModel* view = window->HitsView();
+        for (int row = 0; row < view->rowCount(); ++row)
+            texts << view->data(view->index(row, column)).toString();
+        return texts;
+    }
+
+    std::unique_ptr<StudyWindow> window;
+    QStringList asked;
+    QStringList warnings;
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    QString chosenFile;
+    TempDir dir{"tavrix-study"};
+};
+
+TEST_F(StudyWindowTest, EveryEditRecomputesTheStudy)
+{
+    Show(FourStations());
+    const int before = window->Hits()->rowCount();
+    EXPECT_GT(before, 0);
+    // Taking 1010 away leaves fewer products to hit anything.
+    SiteTableModel* carriers = window->Carriers();
+    carriers->removeRows(3, 1);
+    window->WaitForStudy();
+    EXPECT_LT(window->Hits()->rowCount(), before);
+    EXPECT_EQ(window->StudiedSite().carriers.size(), 3U);
+    window->orderBox->setValue(7);
+    window->WaitForStudy();
+    EXPECT_EQ(window->StudiedSite().order, 7);
+    EXPECT_TRUE(window->isWindowModified());
+}
+
+TEST_F(StudyWindowTest, ABadCellSaysWhyAndTheStudyKeepsTheLastGoodSite)
+{
+    Show(FourStations());
+    const int rows = window->Hits()->rowCount();
+    SiteTableModel* carriers = window->Carriers();
+    carriers->setData(carriers->index(3, 0), "1O10", Qt::EditRole);
+    window->WaitForStudy();
+    EXPECT_EQ(window->ProblemText(), "Carriers: Row 4, kHz: '1O10' is not a whole number");
+    EXPECT_EQ(window->Hits()->rowCount(), rows);
+    EXPECT_EQ(window->StudiedSite().carriers.back().kHz, 1010);
+    EXPECT_TRUE(warnings.isEmpty());
+    // Fixed, the study runs again and the message goes.
+    carriers->setData(carriers->index(3, 0), "1020", Qt::EditRole);
+    window->WaitForStudy();
+    EXPECT_TRUE(window->ProblemText().isEmpty());
+    EXPECT_EQ(window->StudiedSite().carriers.back().kHz, 1020);
+}
+
+TEST_F(StudyWindowTest, TheViewFiltersByOrderAndChannelAndSorts)
+{
+    Site site = FourStations();
+    site.order = 4;
+    Show(site);
+    const int all = window->HitsView()->rowCount();
+    window->viewOrderBox->setCurrentIndex(window->viewOrderBox->findData(3));
+    for (const QString& order : Column(HitsTableModel::OrderColumn))
+        EXPECT_LE(order.toInt(), 3);
+    window->viewOddBox->setChecked(true);
+    for (const QString& order : Column(HitsTableModel::OrderColumn))
+        EXPECT_EQ(order.toInt(), 3);
+    window->viewOrderBox->setCurrentIndex(0);
+    window->viewOddBox->setChecked(false);
+    EXPECT_EQ(window->HitsView()->rowCount(), all);
+
+    window->viewChannelBox->setCurrentIndex(window->viewChannelBox->findData(930));
+    const QStringList channels = Column(HitsTableModel::ProtectedColumn);
+    EXPECT_FALSE(channels.isEmpty());
+    EXPECT_EQ(channels.count("930"), channels.size());
+    window->viewChannelBox->setCurrentIndex(0);
+
+    window->HitsTable()->sortByColumn(HitsTableModel::OrderColumn, Qt::DescendingOrder);
+    QStringList orders = Column(HitsTableModel::OrderColumn);
+    QStringList sorted = orders;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
+    EXPECT_EQ(orders, sorted);
+    window->HitsTable()->sortByColumn(HitsTableModel::FrequencyColumn, Qt::AscendingOrder);
+    orders = Column(HitsTableModel::FrequencyColumn);
+    sorted = orders;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    EXPECT_EQ(orders, sorted);
+}
+
+TEST_F(StudyWindowTest, VerdictsSayCleanOnlyForChannelsCheckedWhole)
+{
+    Site site;
+    site.carriers = {{1000, ""}, {1500, ""}};
+    // 500 kHz (1500 - 1000) is hit; 455 is outside the range; 535 is half in
+    // it; 700 is checked whole and clean.
+    site.protectedChannels = {{455, ""}, {500, ""}, {535, ""}, {700, ""}};
+    site.order = 2;
+    site.guard = 10;
+    site.lower = 530;
+    site.upper = 1700;
+    Show(site);
+    const VerdictsModel* verdicts = window->Verdicts();
+    ASSERT_EQ(verdicts->rowCount(), 4);
+    const auto verdict = [&](int row) {
+        return verdicts->data(verdicts->index(row, VerdictsModel::VerdictColumn), Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(verdict(0), "outside the range, not checked");
+    EXPECT_EQ(verdict(1), "outside the range, not checked");
+    EXPECT_EQ(verdict(2), "0 hits; only 530 to 545 kHz checked");
+    EXPECT_EQ(verdict(3), "clean");
+
+    site.lower = 0;
+    site.upper = 0;
+    Show(site);
+    // 1500 - 1000 and 2 * 1000 - 1500.
+    EXPECT_EQ(verdict(1), "2 hits");
+    EXPECT_EQ(verdicts->data(verdicts->index(1, VerdictsModel::ByOrderColumn), Qt::DisplayRole).toString(),
+              "order 2: 1, order 3: 1");
+}
+
+TEST_F(StudyWindowTest, SaveAndOpenGiveTheSameSite)
+{
+    Site site = FourStations();
+    site.carriers[3].name = "WINS";
+    site.threeSignal = true;
+    site.maxOrder = 5;
+    site.lower = 530;
+    site.upper = 1700;
+    Show(site);
+    const QString path = QString::fromStdString(dir / "city.tavrix");
+    ASSERT_TRUE(window->SaveTo(path));
+    EXPECT_FALSE(window->isWindowModified());
+    window->NewSite();
+    ASSERT_TRUE(window->OpenFile(path));
+    window->WaitForStudy();
+    EXPECT_EQ(window->CurrentSite(), site);
+    EXPECT_EQ(window->FileName(), path);
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(window->rangeBox->currentIndex(), 1); // FIM 21
+    EXPECT_EQ(QSettings().value("recentFiles").toStringList(), QStringList{path});
+}
+
+TEST_F(StudyWindowTest, AnUnreadableSiteFileOpensNothingAndSaysWhyOnce)
+{
+    Show(FourStations());
+    const std::string path = dir / "bad.tavrix";
+    WriteFile(path, R"({"carriers": [{"kHz": 560}, {"kHz": 680}], "guard": -1})");
+    EXPECT_FALSE(window->OpenFile(QString::fromStdString(path)));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains("\"guard\": not a whole number")) << warnings[0].toStdString();
+    EXPECT_EQ(window->CurrentSite(), FourStations());
+    EXPECT_FALSE(window->OpenFile(QString::fromStdString(dir / "missing.tavrix")));
+    EXPECT_EQ(warnings.size(), 2);
+}
+
+TEST_F(StudyWindowTest, ClosingWithUnsavedChangesAsks)
+{
+    Show(FourStations());
+    ASSERT_TRUE(window->isWindowModified());
+    answer = QMessageBox::Cancel;
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(window->isVisible());
+
+    answer = QMessageBox::Save;
+    chosenFile = QString::fromStdString(dir / "asked");
+    EXPECT_TRUE(window->close());
+    const SiteFileRead saved = ParseSiteFile(ReadFile(dir / "asked.tavrix"));
+    ASSERT_TRUE(saved.site) << saved.error;
+    EXPECT_EQ(*saved.site, FourStations());
+
+    window->show();
+    window->orderBox->setValue(5);
+    answer = QMessageBox::Discard;
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(asked.size(), 3);
+}
+
+TEST_F(StudyWindowTest, ExportsAreTheBytesOfTavrixCli)
+{
+    Site site = FourStations();
+    site.guard = 20;
+    site.lower = 530;
+    site.upper = 1700;
+    Show(site);
+    const std::vector<std::string> request = {"--order",    "3",
+                                              "--guard",    "20",
+                                              "--lower",    "530",
+                                              "--upper",    "1700",
+                                              "--carriers", "560,680,810,1010",
+                                              "--protect",  "930,1130,760,890,1260"};
+    const std::pair<ExportFormat, const char*> formats[] = {{ExportFormat::Csv, "csv"},
+                                                            {ExportFormat::Json, "json"},
+                                                            {ExportFormat::Report, "report"},
+                                                            {ExportFormat::Svg, "svg"}};
+    for (const auto& [format, name] : formats) {
+        SCOPED_TRACE(name);
+        const std::string path = dir / (std::string("export.") + name);
+        ASSERT_TRUE(window->ExportTo(format, QString::fromStdString(path)));
+        std::vector<std::string> args = request;
+        args.insert(args.end(), {"--format", name});
+        const Result cli = RunCli(args);
+        ASSERT_EQ(cli.status, 0) << cli.err;
+        EXPECT_EQ(ReadFile(path), cli.out);
+    }
+}
+
+TEST_F(StudyWindowTest, SelectedRowsCopyAsCsvLines)
+{
+    Show(FourStations());
+    QTableView* table = window->HitsTable();
+    table->setFocus();
+    table->selectRow(0);
+    table->selectionModel()->select(window->HitsView()->index(1, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QString csv = window->SelectedRowsCsv();
+    const QStringList lines = csv.split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("A,B,Product,Frequency,Protected,Offset"));
+    const QString frequency =
+        window->HitsView()->data(window->HitsView()->index(0, HitsTableModel::FrequencyColumn)).toString();
+    EXPECT_EQ(lines[1].section(',', 3, 3), frequency);
+}
+
+TEST_F(StudyWindowTest, ThePlotIsTheCliPictureAndAClickSelectsTheStemsRows)
+{
+    Show(FourStations());
+    window->resize(1200, 800);
+    PlotWidget* plot = window->Plot();
+    const Result cli = RunCli({"--order", "3", "--guard", "10", "--carriers", "560,680,810,1010", "--protect",
+                               "930,1130,760,890,1260", "--format", "svg"});
+    EXPECT_EQ(plot->Svg(), cli.out);
+
+    // A click on the stem of the first hit selects the rows at its frequency.
+    const int kHz = window->HitsView()->data(window->HitsView()->index(0, HitsTableModel::FrequencyColumn)).toInt();
+    const std::optional<double> x = plot->WidgetX(kHz);
+    ASSERT_TRUE(x);
+    QTest::mouseClick(plot, Qt::LeftButton, {}, QPoint(static_cast<int>(std::lround(*x)), plot->height() / 2));
+    const QModelIndexList selected = window->HitsTable()->selectionModel()->selectedRows();
+    ASSERT_FALSE(selected.isEmpty());
+    for (const QModelIndex& index : selected)
+        EXPECT_EQ(window->HitsView()->data(index.siblingAtColumn(HitsTableModel::FrequencyColumn)).toInt(), kHz);
+
+    // A drag zooms to the span, Home shows the whole band again.
+    const std::optional<double> from = plot->WidgetX(700);
+    const std::optional<double> to = plot->WidgetX(900);
+    QTest::mousePress(plot, Qt::LeftButton, {}, QPoint(static_cast<int>(*from), plot->height() / 2));
+    QTest::mouseMove(plot, QPoint(static_cast<int>(*to), plot->height() / 2));
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(static_cast<int>(*to), plot->height() / 2));
+    EXPECT_TRUE(plot->Zoomed());
+    EXPECT_NEAR(plot->ZoomFrom(), 700, 2);
+    EXPECT_NEAR(plot->ZoomTo(), 900, 2);
+    plot->WaitForPicture();
+    EXPECT_NE(plot->Svg(), cli.out);
+    QTest::keyClick(plot, Qt::Key_Home);
+    plot->WaitForPicture();
+    EXPECT_EQ(plot->Svg(), cli.out);
+}
+
+TEST_F(StudyWindowTest, ColumnWidthsAndRecentFilesAreRemembered)
+{
+    Show(FourStations());
+    const QString path = QString::fromStdString(dir / "kept.tavrix");
+    ASSERT_TRUE(window->SaveTo(path));
+    window->HitsTable()->horizontalHeader()->resizeSection(HitsTableModel::ProductColumn, 211);
+    ASSERT_TRUE(window->close());
+    window.reset();
+    window = std::make_unique<StudyWindow>(StudyPrompts{});
+    EXPECT_EQ(window->HitsTable()->horizontalHeader()->sectionSize(HitsTableModel::ProductColumn), 211);
+    EXPECT_EQ(QSettings().value("recentFiles").toStringList(), QStringList{path});
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Listing the tests runs this too, without the test's environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("Tavrix");
+    QApplication::setApplicationName("tavrix-study-tests");
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
