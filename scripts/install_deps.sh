@@ -1,17 +1,38 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need,
-# but only those that are missing. Uses sudo when not run as root.
+# Installs the Debian 12 packages that a step needs, but only those that are
+# missing. Uses sudo when not run as root.
+#
+# Usage: scripts/install_deps.sh [GROUP...]
+#   build     building and running the programs (the default)
+#   test      build, plus the tests, the lint, the fuzzing and the benchmarks
+#   package   build, plus making and checking the Debian packages
 set -euo pipefail
 
-packages=(
+build=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev qt6-qpa-plugins
-  libgtest-dev libbenchmark-dev nlohmann-json3-dev libexpat1-dev
-  clang-14 libclang-rt-14-dev locales
+  qt6-base-dev libgl-dev qt6-qpa-plugins qt6-svg-dev
+  nlohmann-json3-dev
   fonts-liberation
-  xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils librsvg2-bin libx11-dev
-  dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion
 )
+test=(
+  libgtest-dev libbenchmark-dev libexpat1-dev
+  clang-format clang-tidy clang-14 libclang-rt-14-dev locales
+  xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils librsvg2-bin libx11-dev
+  man-db bash-completion
+)
+package=(
+  debhelper dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion
+)
+
+packages=("${build[@]}")
+for group in "${@:-build}"; do
+  case $group in
+    build) ;;
+    test) packages+=("${test[@]}") ;;
+    package) packages+=("${package[@]}") ;;
+    *) echo "install_deps: unknown group '$group' (build, test or package)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,7 @@
 # for release and checks it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install_deps.sh
+scripts/install_deps.sh test package
 
 # Formatting and clang-tidy first: they take a minute and fail fast.
 scripts/lint.sh

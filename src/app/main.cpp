@@ -1,5 +1,6 @@
 // Tavrix: start-up and shutdown of the window program.
 
+#include "app/command_line.h"
 #include "platform/application.h"
 #include "startup.h"
 #include "ui/program_windows.h"
@@ -75,6 +76,21 @@ void PassHeldMessages()
 
 int main(int argc, char** argv)
 {
+    const ProgramCommand command = ReadProgramArguments(std::vector<std::string>(argv + 1, argv + argc));
+    switch (command.action) {
+    case ProgramAction::Help:
+        std::fputs(ProgramUsage().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case ProgramAction::Version:
+        std::printf("tavrix %s\n", TAVRIX_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case ProgramAction::Refuse:
+        std::fprintf(stderr, "tavrix: %s (try 'tavrix --help')\n", command.error.c_str());
+        return 2;
+    case ProgramAction::Run:
+        break;
+    }
+
     PreferX11OnWayland();
     if (!DisplayAvailable()) {
         std::fputs("tavrix: no display available: DISPLAY and WAYLAND_DISPLAY are not set.\n"

@@ -1,0 +1,29 @@
+// The program's icon and desktop entry name, which every window's title bar,
+// the task switcher and the taskbar show.
+
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QIcon>
+
+TEST(ProgramIdentity, EveryWindowGetsTheProgramIconAndDesktopEntry)
+{
+    int argc = 1;
+    char name[] = "identity_tests";
+    char* argv[] = {name, nullptr};
+    const QApplication app(argc, argv);
+    ASSERT_TRUE(QApplication::windowIcon().availableSizes().isEmpty()) << "Qt's default icon has no sizes";
+
+    UseProgramIdentity();
+
+    EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), "org.tavrix.tavrix");
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    // Run from the build tree no icon theme knows the program, so the built-in
+    // copy serves, in every size a window manager asks for.
+    const QList<QSize> sizes = icon.availableSizes();
+    for (const int side : {16, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(sizes.contains(QSize(side, side))) << side << " pixels";
+}
