@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("tavrix-study"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavrix Site Study"));
     QApplication::setApplicationVersion(QStringLiteral(TAVRIX_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.tavrix.TavrixStudy"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tavrix.study"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
