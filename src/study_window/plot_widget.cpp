@@ -1,4 +1,5 @@
 #include "study_window/plot_widget.h"
+#include "study_window/study_runner.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -20,7 +21,7 @@ PlotWidget::PlotWidget(QWidget* parent) : QWidget(parent), renderer_(std::make_u
     setMouseTracking(true);
     setAccessibleName(tr("Spectrum plot"));
     setAccessibleDescription(tr("Drag or use the wheel to zoom to a span, Home to show the whole band"));
-    connect(&watcher_, &QFutureWatcher<std::string>::finished, this, [this] {
+    connect(&watcher_, &QFutureWatcher<Picture>::finished, this, [this] {
         rendering_ = false;
         Show(watcher_.result());
         if (renderAgain_) {
@@ -74,7 +75,12 @@ void PlotWidget::Render()
     const int from = zoomFrom_;
     const int to = zoomTo_;
     rendering_ = true;
-    watcher_.setFuture(QtConcurrent::run([site, from, to] { return PlotSvg(site, from, to); }));
+    watcher_.setFuture(QtConcurrent::run(StudyThreads(), [site, from, to] {
+        Picture picture;
+        picture.svg = PlotSvg(site, from, to);
+        picture.axis = ReadPlotAxis(picture.svg);
+        return picture;
+    }));
 }
 
 void PlotWidget::WaitForPicture()
@@ -85,10 +91,10 @@ void PlotWidget::WaitForPicture()
     }
 }
 
-void PlotWidget::Show(const std::string& svg)
+void PlotWidget::Show(const Picture& picture)
 {
-    svg_ = svg;
-    axis_ = ReadPlotAxis(svg_);
+    svg_ = picture.svg;
+    axis_ = picture.axis;
     renderer_->load(QByteArray::fromStdString(svg_));
     update();
     emit PictureChanged();

@@ -57,7 +57,11 @@ protected:
 
 private:
     void Render();
-    void Show(const std::string& svg);
+    struct Picture {
+        std::string svg;
+        PlotAxis axis;
+    };
+    void Show(const Picture& picture);
     QRectF Target() const;
     void ZoomBy(double factor, double centreKHz);
 
@@ -68,7 +72,7 @@ private:
     std::string svg_;
     PlotAxis axis_;
     std::unique_ptr<QSvgRenderer> renderer_;
-    QFutureWatcher<std::string> watcher_;
+    QFutureWatcher<Picture> watcher_;
     bool rendering_ = false; // a picture is being made
     bool renderAgain_ = false;
     std::vector<int> marks_;

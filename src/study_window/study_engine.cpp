@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -436,33 +436,60 @@ std::string PlotSvg(const Site& site, int fromKHz, int toKHz)
     return StudySvg(request);
 }
 
-// The plot's ticks are short lines under the axis, each with its frequency
-// written below; two of them give the axis. The renderer does not hand out
-// its geometry, so it is read back from the picture it drew.
+namespace {
+
+// The number in attribute="..." of the element that starts at from.
+double Attribute(const std::string& svg, std::size_t from, const char* name)
+{
+    const std::string key = std::string(" ") + name + "=\"";
+    const std::size_t at = svg.find(key, from);
+    const std::size_t end = svg.find('>', from);
+    if (at == std::string::npos || at > end)
+        return -1;
+    return std::strtod(svg.c_str() + at + key.size(), nullptr);
+}
+
+} // namespace
+
+// The plot's ticks are labelled with their frequency under the axis, in
+// 12-unit text; the first and the last give the axis. The renderer does not
+// hand out its geometry, so it is read back from the picture it drew: by
+// plain search, as a picture may be megabytes.
 PlotAxis ReadPlotAxis(const std::string& svg)
 {
     PlotAxis axis;
-    static const std::regex size(R"re(<svg[^>]* width="([0-9.]+)" height="([0-9.]+)")re");
-    std::smatch match;
-    if (std::regex_search(svg, match, size)) {
-        axis.width = std::stod(match[1]);
-        axis.height = std::stod(match[2]);
-    }
-    static const std::regex tick(
-        R"re(<text x="([0-9.]+)" y="([0-9.]+)" font-size="12(?:\.0)?" text-anchor="middle"[^>]*>([0-9]+)</text>)re");
+    const std::size_t root = svg.find("<svg");
+    if (root == std::string::npos)
+        return axis;
+    axis.width = Attribute(svg, root, "width");
+    axis.height = Attribute(svg, root, "height");
+    const std::string tickText = "font-size=\"12.0\" text-anchor=\"middle\"";
     std::vector<std::pair<double, double>> ticks;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tick); it != std::sregex_iterator(); ++it)
-        ticks.emplace_back(std::stod((*it)[1]), std::stod((*it)[3]));
+    for (std::size_t at = svg.find(tickText); at != std::string::npos; at = svg.find(tickText, at + 1)) {
+        const std::size_t element = svg.rfind("<text", at);
+        const std::size_t close = svg.find('>', at);
+        const std::size_t endText = svg.find('<', close);
+        if (element == std::string::npos || close == std::string::npos || endText == std::string::npos)
+            break;
+        const std::string label = svg.substr(close + 1, endText - close - 1);
+        int kHz = 0;
+        if (ParseWhole(label, kHz))
+            ticks.emplace_back(Attribute(svg, element, "x"), kHz);
+    }
     if (ticks.size() >= 2 && ticks.back().second != ticks.front().second) {
         axis.x0 = ticks.front().first;
         axis.kHz0 = ticks.front().second;
         axis.scale = (ticks.back().first - ticks.front().first) / (ticks.back().second - ticks.front().second);
     }
-    static const std::regex baseline(
-        R"re(<line x1="([0-9.]+)" y1="([0-9.]+)" x2="([0-9.]+)" y2="\2" stroke="[^"]*" stroke-width="1.5")re");
-    if (std::regex_search(svg, match, baseline)) {
-        axis.plotLeft = std::stod(match[1]);
-        axis.plotRight = std::stod(match[3]);
+    // The axis line runs across the plot at the ticks' foot.
+    const std::string axisLine = "stroke=\"#333333\" stroke-width=\"1.5\"";
+    for (std::size_t at = svg.find(axisLine); at != std::string::npos; at = svg.find(axisLine, at + 1)) {
+        const std::size_t element = svg.rfind("<line", at);
+        if (element != std::string::npos && Attribute(svg, element, "y1") == Attribute(svg, element, "y2")) {
+            axis.plotLeft = Attribute(svg, element, "x1");
+            axis.plotRight = Attribute(svg, element, "x2");
+            break;
+        }
     }
     return axis;
 }

@@ -6,13 +6,19 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+QThreadPool* StudyThreads()
+{
+    static QThreadPool pool;
+    return &pool;
+}
+
 StudyRunner::~StudyRunner()
 {
     if (control_)
         control_->cancel = true;
     // The workers hold only their own copies; wait for them without running
     // the event loop, so no result reaches a half-destroyed window.
-    QThreadPool::globalInstance()->waitForDone();
+    StudyThreads()->waitForDone();
 }
 
 void StudyRunner::Start(const Site& site)
@@ -37,7 +43,7 @@ void StudyRunner::Start(const Site& site)
             emit Cancelled();
     });
     const std::shared_ptr<StudyControl> control = control_;
-    watcher->setFuture(QtConcurrent::run([site, control] { return RunStudy(site, *control); }));
+    watcher->setFuture(QtConcurrent::run(StudyThreads(), [site, control] { return RunStudy(site, *control); }));
 }
 
 void StudyRunner::Cancel()

@@ -8,6 +8,13 @@
 #include <QObject>
 #include <memory>
 
+class QThreadPool;
+
+// The threads that studies and plots run on. Not Qt's global pool: Qt's
+// raster painting waits for threads of that one, and a long study there would
+// stop the window from painting.
+QThreadPool* StudyThreads();
+
 class StudyRunner : public QObject {
     Q_OBJECT
 public:

@@ -217,7 +217,7 @@ void StudyWindow::BuildSitePanel(QWidget* panel)
     form->addRow(tr("&Maximum order:"), maxOrderBox);
     oddOnlyBox = new QCheckBox(tr("O&dd orders only"));
     form->addRow(oddOnlyBox);
-    threeSignalBox = new QCheckBox(tr("T&hree-signal products (a + b - c)"));
+    threeSignalBox = new QCheckBox(tr("Th&ree-signal products (a + b - c)"));
     form->addRow(threeSignalBox);
     rangeBox = new QComboBox;
     for (const RangePreset& preset : RangePresets)
@@ -230,8 +230,8 @@ void StudyWindow::BuildSitePanel(QWidget* panel)
         box->setSpecialValueText(tr("none"));
         box->setSuffix(tr(" kHz"));
     }
-    form->addRow(tr("&From:"), lowerBox);
-    form->addRow(tr("&To:"), upperBox);
+    form->addRow(tr("&Lower limit:"), lowerBox);
+    form->addRow(tr("&Upper limit:"), upperBox);
     layout->addWidget(options);
 
     for (QSpinBox* box : {guardBox, orderBox})
@@ -269,7 +269,7 @@ void StudyWindow::BuildAnswerPanel(QSplitter* answer)
     viewOrderLabel->setBuddy(viewOrderBox);
     filters->addWidget(viewOrderLabel);
     filters->addWidget(viewOrderBox);
-    viewOddBox = new QCheckBox(tr("odd on&ly"));
+    viewOddBox = new QCheckBox(tr("odd onl&y"));
     viewOddBox->setAccessibleName(tr("Show odd orders only"));
     filters->addWidget(viewOddBox);
     viewChannelBox = new QComboBox;
@@ -298,7 +298,7 @@ void StudyWindow::BuildAnswerPanel(QSplitter* answer)
     auto* verdictPanel = new QWidget(answer);
     auto* verdictLayout = new QVBoxLayout(verdictPanel);
     verdictLayout->setContentsMargins(4, 4, 4, 4);
-    auto* verdictLabel = new QLabel(tr("&Verdicts per protected channel:"));
+    auto* verdictLabel = new QLabel(tr("Verdict&s per protected channel:"));
     verdictsTable_ = new QTableView;
     verdictsTable_->setObjectName(QStringLiteral("verdictsTable"));
     verdictsTable_->setAccessibleName(tr("Verdicts per protected channel"));
@@ -610,8 +610,8 @@ void StudyWindow::AddRow()
     SiteTableModel* model = FocusedSiteModel(&view);
     const int row = model->AppendRow({});
     view->setFocus();
+    // A new current cell starts its editor (AllEditTriggers).
     view->setCurrentIndex(model->index(row, 0));
-    view->edit(model->index(row, 0));
 }
 
 void StudyWindow::RemoveRows()
