@@ -2,7 +2,8 @@
 //   - a two-carrier CSV at order 7 against a C++ program that prints one
 //     line (print_line), as the ratio of the medians;
 //   - the whole medium-wave band as a site study at order 7, with its peak
-//     memory.
+//     memory; the same as JSON and as SVG, and with products of three
+//     carriers up to order 3.
 // Standard output goes to /dev/null, so only the program's own work counts.
 
 #include <sys/resource.h>
@@ -92,6 +93,21 @@ int main()
         peakKiB = std::max(peakKiB, sample.peakKiB);
     }
     std::printf("study band order 7: %.1f ms\n", Median(bandMs));
+    const auto median = [](const std::vector<std::string>& command) {
+        std::vector<double> ms;
+        for (int k = 0; k < 11; ++k)
+            ms.push_back(RunOnce(command).ms);
+        return Median(ms);
+    };
+    std::printf("study band three-signal order 3: %.1f ms\n",
+                median({TAVRIX_CLI_PATH, "--order", "7", "--max-order", "3", "--three-signal", "--carriers",
+                        "530-1700/10", "--protect", "530-1700/10", "--format", "csv"}));
+    std::vector<std::string> json = band;
+    json.back() = "json";
+    std::printf("study band json: %.1f ms\n", median(json));
+    std::vector<std::string> svg = band;
+    svg.back() = "svg";
+    std::printf("study band svg: %.1f ms\n", median(svg));
     std::printf("study band order 7 peak memory: %.1f MiB\n", static_cast<double>(peakKiB) / 1024);
     return 0;
 }

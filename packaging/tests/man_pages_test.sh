@@ -5,6 +5,11 @@
 # Usage: man_pages_test.sh PAGE...  (plain or gzipped roff)
 set -uo pipefail
 
+if ! command -v man >/dev/null; then
+    echo "skipped: man is not installed (Debian package man-db)"
+    exit 77
+fi
+
 status=0
 for page in "$@"; do
     if [[ ! -r $page ]]; then

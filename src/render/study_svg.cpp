@@ -21,12 +21,36 @@ constexpr double CarrierY = BaseY + 40;
 // More products than this in view would crowd and hide each other as stems;
 // they are counted per slice of the band instead.
 constexpr std::size_t MostStems = 1000;
+// Up to this many hits, each hit stem names its product and stations.
+constexpr std::size_t MostLabelledHits = 40;
+// More channels than this in view are drawn as merged guard bands only.
+constexpr std::size_t MostChannelLines = 400;
+constexpr std::size_t MostCarrierMarks = 1000;
 constexpr double SlicePx = 8; // about this wide a slice of the band, in pixels
-constexpr const char* ProductColour = "#8896ab";
 constexpr const char* HitColour = "#d62728";
 constexpr const char* GuardColour = "#fbd3d3";
 constexpr const char* ChannelColour = "#e88e8e";
 constexpr const char* CarrierColour = "#1a1a1a";
+
+// Products by their order, darkest for the lowest, the ones an engineer
+// looks at first: 2 and 3, 4 and 5, 6 and 7, 8 and above.
+struct OrderClass {
+    int highest;
+    const char* colour;
+    const char* text;
+};
+constexpr OrderClass OrderClasses[] = {{3, "#1f3b73", "Order 2-3"},
+                                       {5, "#4f6fa8", "Order 4-5"},
+                                       {7, "#8ea6cf", "Order 6-7"},
+                                       {MaxProductOrder, "#c9d4e6", "Order 8+"}};
+
+int ClassOf(int order)
+{
+    int k = 0;
+    while (order > OrderClasses[k].highest)
+        ++k;
+    return k;
+}
 
 // Rounded-up advance widths of the sans faces named in SvgFont, in em.
 double TextWidth(const std::string& text, double size)
@@ -43,28 +67,69 @@ public:
                                            SvgNumber(y + 3) + " " + SvgNumber(x + 4.5) + "," + SvgNumber(y + 3)},
                             {"fill", CarrierColour}});
     }
-};
-
-// Every product of the study inside the range, whether it hits a protected
-// channel, and its order (m + n, a harmonic's m).
-struct Product {
-    int kHz = 0;
-    int level = 0;
-    bool hit = false;
-};
-
-std::vector<Product> Products(const StudyRequest& request)
-{
-    StudyRequest all = request;
-    all.protectedKHz.clear();
-    std::vector<Product> products;
-    for (const StudyRow& row : ComputeStudy(all)) {
-        const auto near =
-            std::lower_bound(request.protectedKHz.begin(), request.protectedKHz.end(), row.kHz - request.guard);
-        const bool hit = near != request.protectedKHz.end() && *near <= row.kHz + request.guard;
-        products.push_back({row.kHz, row.m + row.n, hit});
+    void Rotated(double x, double y, const std::string& text, double size, const char* anchor, const char* colour)
+    {
+        Element("text",
+                {{"transform", "translate(" + SvgNumber(x) + "," + SvgNumber(y) + ") rotate(-90)"},
+                 {"font-size", SvgNumber(size)},
+                 {"text-anchor", anchor},
+                 {"fill", colour}},
+                text);
     }
-    return products; // ascending by frequency
+};
+
+constexpr std::uint8_t NoOrder = 0xff;
+
+// The study counted by frequency: per kHz the products there, those hitting
+// a protected channel, and the lowest order of each; and the study's totals
+// as the report counts them.
+struct Census {
+    std::vector<std::uint32_t> products;
+    std::vector<std::uint32_t> hitProducts;
+    std::vector<std::uint8_t> lowest;    // lowest order there, NoOrder when none
+    std::vector<std::uint8_t> lowestHit; // lowest order of a hitting product there
+    std::vector<bool> channelHit;        // by channel
+    std::size_t productCount = 0;
+    std::size_t hits = 0; // rows: a product near two channels is two hits
+    int first = -1;       // kHz of the lowest and highest product
+    int last = -1;
+};
+
+Census Count(const StudyRequest& request, const StudyControl& control)
+{
+    int highest = 0;
+    VisitStudyProducts(
+        request, [&](int kHz, int) { highest = std::max(highest, kHz); }, control);
+    Census census;
+    const auto size = static_cast<std::size_t>(highest) + 1;
+    census.products.assign(size, 0);
+    census.hitProducts.assign(size, 0);
+    census.lowest.assign(size, NoOrder);
+    census.lowestHit.assign(size, NoOrder);
+    census.channelHit.assign(request.protectedKHz.size(), false);
+    const ChannelFinder finder(request);
+    VisitStudyProducts(
+        request,
+        [&](int kHz, int order) {
+            const auto k = static_cast<std::size_t>(kHz);
+            const auto o = static_cast<std::uint8_t>(order);
+            ++census.productCount;
+            ++census.products[k];
+            census.lowest[k] = std::min(census.lowest[k], o);
+            if (census.first < 0 || kHz < census.first)
+                census.first = kHz;
+            census.last = std::max(census.last, kHz);
+            const auto [near, end] = finder.Near(kHz);
+            if (near == end)
+                return;
+            ++census.hitProducts[k];
+            census.lowestHit[k] = std::min(census.lowestHit[k], o);
+            census.hits += static_cast<std::size_t>(end - near);
+            for (int channel = near; channel < end; ++channel)
+                census.channelHit[static_cast<std::size_t>(channel)] = true;
+        },
+        control);
+    return census;
 }
 
 struct Axis {
@@ -78,15 +143,15 @@ struct Axis {
 // A limit that is given bounds its side. Where it is "none", the side reaches
 // the carriers and the protected channels with their guard bands, or, with
 // nothing protected, the products.
-Axis MakeAxis(const StudyRequest& request, const std::vector<Product>& products)
+Axis MakeAxis(const StudyRequest& request, const Census& census)
 {
-    std::vector<int> marks = request.carriers;
+    std::vector<int> marks{request.carriers.front(), request.carriers.back()};
     if (request.HasProtected()) {
         marks.push_back(request.protectedKHz.front() - request.guard);
         marks.push_back(request.protectedKHz.back() + request.guard);
-    } else if (!products.empty()) {
-        marks.push_back(products.front().kHz);
-        marks.push_back(products.back().kHz);
+    } else if (census.first >= 0) {
+        marks.push_back(census.first);
+        marks.push_back(census.last);
     }
     const auto [lowest, highest] = std::minmax_element(marks.begin(), marks.end());
     const bool lowerGiven = request.range.Lower > 0;
@@ -97,9 +162,9 @@ Axis MakeAxis(const StudyRequest& request, const std::vector<Product>& products)
     // products in the range decide the other end.
     if (hi < lo) {
         if (lowerGiven)
-            hi = products.empty() ? lo : products.back().kHz;
+            hi = census.first < 0 ? lo : census.last;
         else
-            lo = products.empty() ? hi : products.front().kHz;
+            lo = census.first < 0 ? hi : census.first;
     }
     if (hi - lo < 10) {
         lo = std::max(0.0, (lo + hi) / 2 - 5);
@@ -125,47 +190,122 @@ std::string RangeText(const LimitRange& range)
     return limits.empty() ? "No frequency limits" : "Range " + limits;
 }
 
-void WriteLegend(StudySvgWriter& svg, bool slices)
-{
-    const std::string productText = slices ? "Products per slice" : "Product (height: order)";
-    const std::string hitText = slices ? "Of them hitting a protected channel" : "Product hitting a protected channel";
-    const double y = 112;
-    const double sizes[] = {TextWidth(productText, 13), TextWidth(hitText, 13), TextWidth("Protected channel", 13),
-                            TextWidth("Guard band", 13), TextWidth("Carrier", 13)};
-    double total = 0;
-    for (const double w : sizes)
-        total += 24 + w + 30;
-    double x = (Width - total) / 2;
+// One entry of the legend: how to draw its mark, and its words.
+struct LegendEntry {
+    enum Kind { Stem, Box, ChannelLine, CarrierMark } kind;
+    const char* colour;
+    std::string text;
+};
 
-    svg.Line(x + 8, y + 4, x + 8, y - 11, ProductColour, 3);
-    svg.Text(x + 24, y, productText, 13, "start");
-    x += 24 + sizes[0] + 30;
-    svg.Line(x + 8, y + 4, x + 8, y - 11, HitColour, 3);
-    svg.Text(x + 24, y, hitText, 13, "start");
-    x += 24 + sizes[1] + 30;
-    svg.Line(x + 8, y + 4, x + 8, y - 11, ChannelColour, 1.5);
-    svg.Text(x + 24, y, "Protected channel", 13, "start");
-    x += 24 + sizes[2] + 30;
-    svg.Rect(x + 1, y - 11, 14, 15, GuardColour);
-    svg.Text(x + 24, y, "Guard band", 13, "start");
-    x += 24 + sizes[3] + 30;
-    svg.Carrier(x + 8, y - 3);
-    svg.Text(x + 24, y, "Carrier", 13, "start");
+void WriteLegend(StudySvgWriter& svg, const std::vector<LegendEntry>& entries)
+{
+    const double y = 112;
+    double total = 0;
+    for (const LegendEntry& entry : entries)
+        total += 24 + TextWidth(entry.text, 13) + 30;
+    double x = (Width - total) / 2;
+    for (const LegendEntry& entry : entries) {
+        switch (entry.kind) {
+        case LegendEntry::Stem:
+            svg.Line(x + 8, y + 4, x + 8, y - 11, entry.colour, 3);
+            break;
+        case LegendEntry::Box:
+            svg.Rect(x + 1, y - 11, 14, 15, entry.colour);
+            break;
+        case LegendEntry::ChannelLine:
+            svg.Line(x + 8, y + 4, x + 8, y - 11, entry.colour, 1.5);
+            break;
+        case LegendEntry::CarrierMark:
+            svg.Carrier(x + 8, y - 3);
+            break;
+        }
+        svg.Text(x + 24, y, entry.text, 13, "start");
+        x += 24 + TextWidth(entry.text, 13) + 30;
+    }
+}
+
+// "455, 2000 and 3 more".
+std::string SomeValues(const std::vector<int>& values, std::size_t total)
+{
+    std::string text;
+    for (std::size_t k = 0; k < values.size(); ++k)
+        text += (k == 0 ? "" : ", ") + std::to_string(values[k]);
+    if (total > values.size())
+        text += " and " + std::to_string(total - values.size()) + " more";
+    return text;
+}
+
+// "Name" or the carrier's kHz, for the short labels over hit stems.
+std::string Station(const StudyRequest& request, int index)
+{
+    const std::string& name = request.CarrierName(index);
+    return name.empty() ? std::to_string(request.carriers[static_cast<std::size_t>(index)]) : name;
+}
+
+// The protected channels in view with their guard bands, behind everything.
+// Bands closer than a pixel merge into one, so that a million channels stay
+// a few hundred shapes; a band narrower than 2 px is drawn 2 px wide.
+// Returns whether the channel lines were drawn too.
+bool WriteChannels(StudySvgWriter& svg, const StudyRequest& request, const Axis& axis, std::vector<int>& outside,
+                   std::size_t& outsideCount)
+{
+    std::size_t inView = 0;
+    double left = 0;
+    double right = -1;
+    const auto flush = [&]() {
+        if (right >= left)
+            svg.Rect(left, PlotTop, right - left, BaseY - PlotTop, GuardColour);
+    };
+    for (const int channel : request.protectedKHz) {
+        if (channel + request.guard < axis.from || channel - request.guard > axis.to) {
+            if (outside.size() < 8)
+                outside.push_back(channel);
+            ++outsideCount;
+            continue;
+        }
+        ++inView;
+        double l = std::max(PlotLeft, axis.X(channel - request.guard));
+        double r = std::min(PlotRight, axis.X(channel + request.guard));
+        if (r - l < 2) {
+            l = axis.X(channel) - 1;
+            r = l + 2;
+        }
+        if (right >= left && l <= right + 1) {
+            right = std::max(right, r);
+            continue;
+        }
+        flush();
+        left = l;
+        right = r;
+    }
+    flush();
+    const bool lines = inView <= MostChannelLines;
+    if (lines)
+        for (const int channel : request.protectedKHz)
+            if (axis.Shows(channel))
+                svg.Line(axis.X(channel), PlotTop, axis.X(channel), BaseY, ChannelColour, 1);
+    return inView > 0 && lines;
 }
 
 } // namespace
 
-std::string StudySvg(const StudyRequest& request)
+void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl& control)
 {
-    const std::vector<Product> products = Products(request);
-    const Axis axis = MakeAxis(request, products);
-    std::vector<Product> shown;
-    for (const Product& product : products)
-        if (axis.Shows(product.kHz))
-            shown.push_back(product);
-    const bool slices = shown.size() > MostStems;
-    const auto hits = static_cast<std::size_t>(
-        std::count_if(products.begin(), products.end(), [](const Product& p) { return p.hit; }));
+    const Census census = Count(request, control);
+    const Axis axis = MakeAxis(request, census);
+    const auto firstShown = static_cast<std::size_t>(std::max(0.0, std::ceil(axis.from)));
+    const std::size_t endShown = std::min(census.products.size(), static_cast<std::size_t>(std::floor(axis.to)) + 1);
+    std::size_t shown = 0;
+    std::size_t shownHits = 0;
+    int highestShownOrder = 3;
+    for (std::size_t k = firstShown; k < endShown; ++k) {
+        shown += census.products[k];
+        shownHits += census.hitProducts[k];
+        if (census.products[k] > 0)
+            highestShownOrder = std::max<int>(highestShownOrder, census.lowest[k]);
+    }
+    const bool slices = shown > MostStems;
+    const bool labelHits = !slices && request.HasProtected() && census.hits > 0 && census.hits <= MostLabelledHits;
 
     StudySvgWriter svg;
     XmlWriter& xml = svg.xml();
@@ -176,37 +316,33 @@ std::string StudySvg(const StudyRequest& request)
     xml.Attribute("viewBox", "0 0 " + SvgNumber(Width) + " " + SvgNumber(Height));
     xml.Attribute("font-family", SvgFont);
 
-    const std::string title =
+    std::string title =
         "Site study: " + Plural(request.carriers.size(), "carrier") + ", order " + std::to_string(request.order);
+    if (request.maxOrder != NoMaxOrder)
+        title += ", products up to order " + std::to_string(request.maxOrder);
+    if (request.oddOnly)
+        title += ", odd orders only";
+    if (request.threeSignal)
+        title += ", three-signal";
     std::string subtitle = RangeText(request.range) + ", ";
-    if (request.HasProtected())
-        subtitle += Plural(request.protectedKHz.size(), "protected channel") + ", guard band " +
-                    std::to_string(request.guard) + " kHz: " + Plural(products.size(), "product") + ", " +
-                    std::to_string(hits) + " hitting a protected channel";
-    else
-        subtitle += "nothing protected: " + Plural(products.size(), "product");
+    // The report's count: a product near two channels is two hits.
+    if (request.HasProtected()) {
+        const auto hitChannels =
+            static_cast<std::size_t>(std::count(census.channelHit.begin(), census.channelHit.end(), true));
+        subtitle += "guard band " + std::to_string(request.guard) + " kHz: " + Plural(census.hits, "hit") + " on " +
+                    std::to_string(hitChannels) + " of " + Plural(request.protectedKHz.size(), "protected channel");
+    } else {
+        subtitle += "nothing protected: " + Plural(census.productCount, "product");
+    }
     svg.Element("title", {}, title + ", " + subtitle);
     svg.Rect(0, 0, Width, Height, "#ffffff");
     svg.Text(Width / 2, 36, title, 20, "middle", "#111111", "bold");
     svg.Text(Width / 2, 62, subtitle, 14, "middle");
-    WriteLegend(svg, slices);
 
-    // Protected channels with their guard bands, behind everything; a band
-    // narrower than 2 px is drawn 2 px wide so that it stays visible.
-    for (const int channel : request.protectedKHz) {
-        if (channel + request.guard < axis.from || channel - request.guard > axis.to)
-            continue;
-        double left = std::max(PlotLeft, axis.X(channel - request.guard));
-        double right = std::min(PlotRight, axis.X(channel + request.guard));
-        if (right - left < 2) {
-            left = axis.X(channel) - 1;
-            right = left + 2;
-        }
-        svg.Rect(left, PlotTop, right - left, BaseY - PlotTop, GuardColour);
-    }
-    for (const int channel : request.protectedKHz)
-        if (axis.Shows(channel))
-            svg.Line(axis.X(channel), PlotTop, axis.X(channel), BaseY, ChannelColour, 1);
+    std::vector<int> outsideChannels;
+    std::size_t outsideChannelCount = 0;
+    const bool channelLines = WriteChannels(svg, request, axis, outsideChannels, outsideChannelCount);
+    const bool guardsDrawn = request.protectedKHz.size() > outsideChannelCount;
 
     // Frequency axis with about ten ticks.
     const double step = NiceStep((axis.to - axis.from) / 10);
@@ -219,30 +355,37 @@ std::string StudySvg(const StudyRequest& request)
     }
     svg.Text((PlotLeft + PlotRight) / 2, BaseY + 80, "Frequency (kHz)", 13, "middle");
 
+    std::vector<LegendEntry> legend;
     std::string note;
-    if (shown.empty()) {
+    bool classDrawn[std::size(OrderClasses)] = {};
+    if (shown == 0) {
         svg.Text((PlotLeft + PlotRight) / 2, (PlotTop + BaseY) / 2, "No products in this range", 16, "middle",
                  "#888888");
     } else if (slices) {
-        // Counts per slice of the band: all products in grey, hits over them in red.
+        // Counts per slice of the band, coloured by the lowest order there;
+        // the hits over them in red.
         const double sliceKHz = NiceStep((axis.to - axis.from) * SlicePx / (PlotRight - PlotLeft));
         const double first = std::floor(axis.from / sliceKHz) * sliceKHz;
         const auto count = static_cast<std::size_t>(std::ceil((axis.to - first) / sliceKHz)) + 1;
-        std::vector<int> all(count, 0);
-        std::vector<int> hit(count, 0);
-        for (const Product& product : shown) {
-            const auto slice = static_cast<std::size_t>((product.kHz - first) / sliceKHz);
-            ++all[slice];
-            hit[slice] += product.hit ? 1 : 0;
+        std::vector<std::size_t> all(count, 0);
+        std::vector<std::size_t> hit(count, 0);
+        std::vector<int> lowest(count, MaxProductOrder);
+        for (std::size_t k = firstShown; k < endShown; ++k) {
+            if (census.products[k] == 0)
+                continue;
+            const auto slice = static_cast<std::size_t>((static_cast<double>(k) - first) / sliceKHz);
+            all[slice] += census.products[k];
+            hit[slice] += census.hitProducts[k];
+            lowest[slice] = std::min<int>(lowest[slice], census.lowest[k]);
         }
-        const int most = *std::max_element(all.begin(), all.end());
-        const double countStep = NiceStep(most / 5.0);
-        const double scale = (BaseY - PlotTop) / (std::ceil(most / countStep) * countStep);
+        const std::size_t most = *std::max_element(all.begin(), all.end());
+        const double countStep = NiceStep(static_cast<double>(most) / 5.0);
+        const double scale = (BaseY - PlotTop) / (std::ceil(static_cast<double>(most) / countStep) * countStep);
         for (int tick = 0; tick * countStep * scale <= BaseY - PlotTop + 0.5; ++tick) {
             const double value = tick * countStep;
             const double y = BaseY - value * scale;
             svg.Line(PlotLeft, y, PlotRight, y, "#e4e4e4", 1);
-            svg.Text(PlotLeft - 8, y + 4, std::to_string(static_cast<int>(value)), 11, "end");
+            svg.Text(PlotLeft - 8, y + 4, std::to_string(static_cast<long long>(value)), 11, "end");
         }
         for (std::size_t k = 0; k < count; ++k) {
             if (all[k] == 0)
@@ -250,108 +393,173 @@ std::string StudySvg(const StudyRequest& request)
             const double left = std::max(PlotLeft, axis.X(first + static_cast<double>(k) * sliceKHz));
             const double right = std::min(PlotRight, axis.X(first + static_cast<double>(k + 1) * sliceKHz));
             const double width = std::max(1.0, right - left - 0.6);
-            svg.Rect(left, BaseY - all[k] * scale, width, all[k] * scale, ProductColour);
-            if (hit[k] > 0)
-                svg.Rect(left, BaseY - std::max(1.5, hit[k] * scale), width, std::max(1.5, hit[k] * scale), HitColour);
+            const double height = static_cast<double>(all[k]) * scale;
+            const int cls = ClassOf(lowest[k]);
+            classDrawn[cls] = true;
+            svg.Rect(left, BaseY - height, width, height, OrderClasses[cls].colour);
+            // The hits as a narrower bar in front, so that the slice's order
+            // colour stays in sight beside them.
+            if (hit[k] > 0) {
+                const double h = std::max(1.5, static_cast<double>(hit[k]) * scale);
+                svg.Rect(left + width * 0.4, BaseY - h, width * 0.6, h, HitColour);
+            }
         }
         char axisName[64];
         std::snprintf(axisName, sizeof axisName, "Products per %g kHz", sliceKHz);
-        svg.Element("text",
-                    {{"transform", "translate(" + SvgNumber(PlotLeft - 52) + "," + SvgNumber((PlotTop + BaseY) / 2) +
-                                       ") rotate(-90)"},
-                     {"font-size", SvgNumber(13)},
-                     {"text-anchor", "middle"},
-                     {"fill", SvgTextColour}},
-                    axisName);
+        svg.Rotated(PlotLeft - 52, (PlotTop + BaseY) / 2, axisName, 13, "middle", SvgTextColour);
+        for (std::size_t cls = 0; cls < std::size(OrderClasses); ++cls)
+            if (classDrawn[cls])
+                legend.push_back({LegendEntry::Box, OrderClasses[cls].colour,
+                                  std::string(OrderClasses[cls].text) + (cls == 0 ? " (lowest in slice)" : "")});
+        if (shownHits > 0)
+            legend.push_back({LegendEntry::Box, HitColour, "Of them hitting a protected channel"});
         note = "Too many products for one stem each: bars count the products in each slice of the band.";
     } else {
-        // One stem per frequency, as tall as its lowest order; red when any
-        // product there hits a protected channel.
-        const int levels = 2 * request.order - 1; // orders 2 .. 2N
+        // One stem per frequency, as tall as its lowest order, coloured by
+        // it; red when any product there hits a protected channel. With hit
+        // labels the stems keep to the lower part, leaving room above.
+        const int levels = highestShownOrder - 1; // orders 2 .. highest
+        const double room = labelHits ? 0.55 : 1.0;
         const auto top = [&](int level) {
-            return BaseY - (BaseY - PlotTop) * (2 * request.order + 1 - level) / levels;
+            return BaseY - (BaseY - PlotTop) * room * (highestShownOrder + 1 - level) / levels;
         };
-        for (int level = 2; level <= 2 * request.order; ++level) {
+        const int labelStep = levels > 12 ? 3 : 1;
+        for (int level = 2; level <= highestShownOrder; level += labelStep) {
             svg.Line(PlotLeft, top(level), PlotRight, top(level), "#e4e4e4", 1);
             svg.Text(PlotLeft - 8, top(level) + 4, std::to_string(level), 11, "end");
         }
-        svg.Element("text",
-                    {{"transform", "translate(" + SvgNumber(PlotLeft - 44) + "," + SvgNumber((PlotTop + BaseY) / 2) +
-                                       ") rotate(-90)"},
-                     {"font-size", SvgNumber(13)},
-                     {"text-anchor", "middle"},
-                     {"fill", SvgTextColour}},
-                    "Order (m + n)");
-        struct Stem {
-            int kHz;
-            int level;
-            bool hit;
-        };
-        std::vector<Stem> stems;
-        for (const Product& product : shown) {
-            if (stems.empty() || stems.back().kHz != product.kHz)
-                stems.push_back({product.kHz, product.level, product.hit});
-            stems.back().level = std::min(stems.back().level, product.level);
-            stems.back().hit = stems.back().hit || product.hit;
-        }
+        svg.Rotated(PlotLeft - 44, BaseY - (BaseY - PlotTop) * room / 2, "Order", 13, "middle", SvgTextColour);
+        bool hitDrawn = false;
         // Hits last, so that they stay on top.
-        for (const bool drawHits : {false, true})
-            for (const Stem& stem : stems)
-                if (stem.hit == drawHits)
-                    svg.Line(axis.X(stem.kHz), BaseY, axis.X(stem.kHz), top(stem.level),
-                             stem.hit ? HitColour : ProductColour, stem.hit ? 2.5 : 1.5);
-        // The frequency over each hit, where it overlaps no other such label.
-        struct Box {
-            double left, top, right, bottom;
-        };
-        std::vector<Box> taken;
-        for (const Stem& stem : stems) {
-            if (!stem.hit)
-                continue;
-            const std::string text = std::to_string(stem.kHz);
-            const double x = axis.X(stem.kHz);
-            const double half = TextWidth(text, 11) / 2;
-            const double y = top(stem.level) - 6;
-            const Box box{x - half, y - 11, x + half, y + 2};
-            const bool clear = std::none_of(taken.begin(), taken.end(), [&](const Box& other) {
-                return box.left < other.right + 3 && other.left < box.right + 3 && box.top < other.bottom &&
-                       other.top < box.bottom;
-            });
-            if (!clear)
-                continue;
-            taken.push_back(box);
-            // A white halo keeps the label readable over the stems behind it.
-            svg.Element("text",
-                        {{"x", SvgNumber(x)},
-                         {"y", SvgNumber(y)},
-                         {"font-size", SvgNumber(11)},
-                         {"text-anchor", "middle"},
-                         {"fill", HitColour},
-                         {"stroke", "#ffffff"},
-                         {"stroke-width", SvgNumber(3)},
-                         {"paint-order", "stroke"}},
-                        text);
+        for (const bool drawHits : {false, true}) {
+            for (std::size_t k = firstShown; k < endShown; ++k) {
+                if (census.products[k] == 0 || (census.hitProducts[k] > 0) != drawHits)
+                    continue;
+                const double x = axis.X(static_cast<double>(k));
+                if (drawHits) {
+                    hitDrawn = true;
+                    svg.Line(x, BaseY, x, top(census.lowestHit[k]), HitColour, 2.5);
+                } else {
+                    const int cls = ClassOf(census.lowest[k]);
+                    classDrawn[cls] = true;
+                    svg.Line(x, BaseY, x, top(census.lowest[k]), OrderClasses[cls].colour, 1.5);
+                }
+            }
+        }
+        for (std::size_t cls = 0; cls < std::size(OrderClasses); ++cls)
+            if (classDrawn[cls])
+                legend.push_back({LegendEntry::Stem, OrderClasses[cls].colour,
+                                  std::string(OrderClasses[cls].text) + (cls == 0 ? " (height: order)" : "")});
+        if (hitDrawn)
+            legend.push_back({LegendEntry::Stem, HitColour, "Hitting a protected channel"});
+
+        if (labelHits) {
+            // Each hit stem names its lowest-order product and its stations,
+            // upwards from the stem's top.
+            const std::vector<StudyRow> rows = ComputeStudy(request, RowOrder::ByOrder);
+            std::vector<const StudyRow*> best(endShown, nullptr);
+            std::vector<std::size_t> others(endShown, 0);
+            for (const StudyRow& row : rows) {
+                const auto k = static_cast<std::size_t>(row.kHz);
+                if (k < firstShown || k >= endShown)
+                    continue;
+                if (best[k] == nullptr || row.Order() < best[k]->Order())
+                    best[k] = &row;
+            }
+            for (std::size_t k = firstShown; k < endShown; ++k)
+                others[k] = census.hitProducts[k] > 0 ? census.hitProducts[k] - 1 : 0;
+            for (std::size_t k = firstShown; k < endShown; ++k) {
+                if (best[k] == nullptr)
+                    continue;
+                const StudyRow& row = *best[k];
+                std::string text = std::to_string(row.kHz) + ": " + StudyLabel(row) + " (" + Station(request, row.a);
+                if (!row.IsHarmonic())
+                    text += ", " + Station(request, row.b);
+                if (row.IsThreeSignal())
+                    text += ", " + Station(request, row.c);
+                text += ")";
+                if (others[k] > 0)
+                    text += " +" + std::to_string(others[k]);
+                svg.Rotated(axis.X(static_cast<double>(k)) + 3.5, top(row.Order()) - 4, text, 10, "start", HitColour);
+            }
+        } else {
+            // The frequency over each hit, where it overlaps no other such label.
+            struct Box {
+                double left, top, right, bottom;
+            };
+            std::vector<Box> taken;
+            for (std::size_t k = firstShown; k < endShown && taken.size() < MostStems; ++k) {
+                if (census.hitProducts[k] == 0)
+                    continue;
+                const std::string text = std::to_string(k);
+                const double x = axis.X(static_cast<double>(k));
+                const double half = TextWidth(text, 11) / 2;
+                const double y = top(census.lowestHit[k]) - 6;
+                const Box box{x - half, y - 11, x + half, y + 2};
+                const bool clear = std::none_of(taken.begin(), taken.end(), [&](const Box& other) {
+                    return box.left < other.right + 3 && other.left < box.right + 3 && box.top < other.bottom &&
+                           other.top < box.bottom;
+                });
+                if (!clear)
+                    continue;
+                taken.push_back(box);
+                // A white halo keeps the label readable over the stems behind it.
+                svg.Element("text",
+                            {{"x", SvgNumber(x)},
+                             {"y", SvgNumber(y)},
+                             {"font-size", SvgNumber(11)},
+                             {"text-anchor", "middle"},
+                             {"fill", HitColour},
+                             {"stroke", "#ffffff"},
+                             {"stroke-width", SvgNumber(3)},
+                             {"paint-order", "stroke"}},
+                            text);
+            }
         }
     }
+    if (channelLines)
+        legend.push_back({LegendEntry::ChannelLine, ChannelColour, "Protected channel"});
+    if (guardsDrawn)
+        legend.push_back(
+            {LegendEntry::Box, GuardColour, channelLines ? "Guard band" : "Protected channels and guard bands"});
     svg.Line(PlotLeft, BaseY, PlotRight, BaseY, SvgTextColour, 1.5);
     svg.Line(PlotLeft, PlotTop - 10, PlotLeft, BaseY, SvgTextColour, 1.5);
 
-    // Carriers under the axis, with their frequencies while they fit.
+    // Carriers under the axis, with their frequencies while they fit; past a
+    // thousand, marks closer than a pixel would only pile up.
     svg.Text(PlotLeft - 8, CarrierY + 4, "Carriers", 11, "end");
     const bool carrierLabels = request.carriers.size() <= 12;
-    for (const int carrier : request.carriers) {
+    double lastX = -10;
+    bool carrierDrawn = false;
+    for (std::size_t k = 0; k < request.carriers.size(); ++k) {
+        const int carrier = request.carriers[k];
         if (!axis.Shows(carrier))
             continue;
-        svg.Carrier(axis.X(carrier), CarrierY);
-        if (carrierLabels)
-            svg.Text(axis.X(carrier), CarrierY + 17, std::to_string(carrier), 11, "middle", CarrierColour);
+        const double x = axis.X(carrier);
+        if (request.carriers.size() > MostCarrierMarks && x - lastX < 1)
+            continue;
+        lastX = x;
+        carrierDrawn = true;
+        svg.Carrier(x, CarrierY);
+        if (carrierLabels) {
+            const std::string& name = request.CarrierName(static_cast<int>(k));
+            svg.Text(x, CarrierY + 17, std::to_string(carrier), 11, "middle", CarrierColour);
+            if (!name.empty())
+                svg.Text(x, CarrierY + 30, name, 10, "middle", CarrierColour);
+        }
     }
+    if (carrierDrawn)
+        legend.push_back({LegendEntry::CarrierMark, CarrierColour, "Carrier"});
+    WriteLegend(svg, legend);
 
-    const auto outside = products.size() - shown.size();
+    const std::size_t outside = census.productCount - shown;
     if (outside > 0)
         note += (note.empty() ? "" : " ") + Plural(outside, "product") + (outside == 1 ? " lies" : " lie") +
                 " outside the plotted band.";
+    if (outsideChannelCount > 0)
+        note += (note.empty() ? "" : " ") + std::string("Protected channels outside the plotted band: ") +
+                SomeValues(outsideChannels, outsideChannelCount) + " kHz.";
     if (!note.empty())
         svg.Text(PlotLeft, Height - 12, note, 11, "start", "#777777");
-    return xml.Finish();
+    out.Add(xml.Finish());
 }

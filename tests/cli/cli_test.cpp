@@ -262,14 +262,15 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{
             "UnknownOption",
             {"--bogus=1", "1000", "1500"},
-            "'--bogus': unknown option; allowed: --order, --lower, --upper, --carriers, --protect, --protect-file, "
-            "--guard, --format, --output, --help, --version"},
+            "'--bogus': unknown option; allowed: --order, --max-order, --odd-only, --three-signal, --lower, --upper, "
+            "--carriers, --protect, --protect-file, --guard, --site, --format, --output, --help, --version"},
         ErrorCase{"MissingValueAtEnd", {"1000", "1500", "--order"}, "--order: missing value; allowed: 2 to 7"},
         ErrorCase{"MissingValueBeforeOption",
                   {"--lower", "--upper", "700", "1000", "1500"},
                   "--lower: missing value" + LimitRangeText},
-        ErrorCase{
-            "EmptyValue", {"--format=", "1000", "1500"}, "--format: missing value; allowed: report, csv, json, svg"},
+        ErrorCase{"EmptyValue",
+                  {"--format=", "1000", "1500"},
+                  "--format: missing value; allowed: report, csv, json, svg, site"},
         ErrorCase{"MissingCarrier", {"1000"}, "F2: missing carrier frequency" + CarrierRange},
         ErrorCase{"NoArguments", {}, "F1: missing carrier frequency" + CarrierRange},
         ErrorCase{"NotANumber", {"12a", "1500"}, "F1: '12a' is not a whole number" + CarrierRange},
@@ -286,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UpperZero", {"--upper=0", "1000", "1500"}, "--upper: '0' is out of range" + LimitRangeText},
         ErrorCase{"UnknownFormat",
                   {"--format", "xml", "1000", "1500"},
-                  "--format: 'xml' is not a known format; allowed: report, csv, json, svg"},
+                  "--format: 'xml' is not a known format; allowed: report, csv, json, svg, site"},
         ErrorCase{
             "EqualCarriers", {"1000", "1000"}, "F2: '1000' equals F1; allowed: a carrier frequency different from F1"},
         ErrorCase{"EqualCarriersWrittenDifferently",
@@ -303,7 +304,8 @@ TEST(CliInfo, HelpAndVersionOnStandardOutput)
     EXPECT_EQ(help.out.rfind("Usage: tavrix-cli [--order N]", 0), 0u);
     EXPECT_NE(help.out.find("Examples:\n  tavrix-cli "), std::string::npos);
     for (const char* option :
-         {"--carriers LIST", "--protect LIST", "--protect-file FILE", "--guard KHZ", " --carriers 890,"})
+         {"--carriers LIST", "--protect LIST", "--protect-file FILE", "--guard KHZ", "--max-order K", "--odd-only",
+          "--three-signal", "--site FILE", " --carriers 560=KAAA,"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
     const Result version = RunCli({"1000", "--version"});

@@ -15,50 +15,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Header = "A,B,Product,Frequency,Protected,Offset\r\n";
+const std::string Header = "A,B,Product,Frequency,Protected,Offset,C,Order,A Name,B Name,C Name,Protected Name\r\n";
 
 // Worked by hand: 1000, 1200 and 1500 kHz at order 2. Pairs (1200, 1000),
 // (1500, 1000) and (1500, 1200) give four sums and four differences each,
 // the carriers 2000, 2400 and 3000 kHz as harmonics; at 2000 kHz the
 // harmonic of 1000 comes before the pair whose a is 1500.
-const std::string ThreeCarriersCsv = Header + "1200,1000,1a - 1b,200,,\r\n"
-                                              "1500,1200,1a - 1b,300,,\r\n"
-                                              "1200,1000,2a - 2b,400,,\r\n"
-                                              "1500,1000,1a - 1b,500,,\r\n"
-                                              "1500,1000,1a - 2b,500,,\r\n"
-                                              "1500,1200,2a - 2b,600,,\r\n"
-                                              "1200,1000,1a - 2b,800,,\r\n"
-                                              "1500,1200,1a - 2b,900,,\r\n"
-                                              "1500,1000,2a - 2b,1000,,\r\n"
-                                              "1200,1000,2a - 1b,1400,,\r\n"
-                                              "1500,1200,2a - 1b,1800,,\r\n"
-                                              "1000,,2a,2000,,\r\n"
-                                              "1500,1000,2a - 1b,2000,,\r\n"
-                                              "1200,1000,1a + 1b,2200,,\r\n"
-                                              "1200,,2a,2400,,\r\n"
-                                              "1500,1000,1a + 1b,2500,,\r\n"
-                                              "1500,1200,1a + 1b,2700,,\r\n"
-                                              "1500,,2a,3000,,\r\n"
-                                              "1200,1000,1a + 2b,3200,,\r\n"
-                                              "1200,1000,2a + 1b,3400,,\r\n"
-                                              "1500,1000,1a + 2b,3500,,\r\n"
-                                              "1500,1200,1a + 2b,3900,,\r\n"
-                                              "1500,1000,2a + 1b,4000,,\r\n"
-                                              "1500,1200,2a + 1b,4200,,\r\n"
-                                              "1200,1000,2a + 2b,4400,,\r\n"
-                                              "1500,1000,2a + 2b,5000,,\r\n"
-                                              "1500,1200,2a + 2b,5400,,\r\n";
+const std::string ThreeCarriersCsv = Header + "1200,1000,1a - 1b,200,,,,2,,,,\r\n"
+                                              "1500,1200,1a - 1b,300,,,,2,,,,\r\n"
+                                              "1200,1000,2a - 2b,400,,,,4,,,,\r\n"
+                                              "1500,1000,1a - 1b,500,,,,2,,,,\r\n"
+                                              "1500,1000,1a - 2b,500,,,,3,,,,\r\n"
+                                              "1500,1200,2a - 2b,600,,,,4,,,,\r\n"
+                                              "1200,1000,1a - 2b,800,,,,3,,,,\r\n"
+                                              "1500,1200,1a - 2b,900,,,,3,,,,\r\n"
+                                              "1500,1000,2a - 2b,1000,,,,4,,,,\r\n"
+                                              "1200,1000,2a - 1b,1400,,,,3,,,,\r\n"
+                                              "1500,1200,2a - 1b,1800,,,,3,,,,\r\n"
+                                              "1000,,2a,2000,,,,2,,,,\r\n"
+                                              "1500,1000,2a - 1b,2000,,,,3,,,,\r\n"
+                                              "1200,1000,1a + 1b,2200,,,,2,,,,\r\n"
+                                              "1200,,2a,2400,,,,2,,,,\r\n"
+                                              "1500,1000,1a + 1b,2500,,,,2,,,,\r\n"
+                                              "1500,1200,1a + 1b,2700,,,,2,,,,\r\n"
+                                              "1500,,2a,3000,,,,2,,,,\r\n"
+                                              "1200,1000,1a + 2b,3200,,,,3,,,,\r\n"
+                                              "1200,1000,2a + 1b,3400,,,,3,,,,\r\n"
+                                              "1500,1000,1a + 2b,3500,,,,3,,,,\r\n"
+                                              "1500,1200,1a + 2b,3900,,,,3,,,,\r\n"
+                                              "1500,1000,2a + 1b,4000,,,,3,,,,\r\n"
+                                              "1500,1200,2a + 1b,4200,,,,3,,,,\r\n"
+                                              "1200,1000,2a + 2b,4400,,,,4,,,,\r\n"
+                                              "1500,1000,2a + 2b,5000,,,,4,,,,\r\n"
+                                              "1500,1200,2a + 2b,5400,,,,4,,,,\r\n";
 
 // Two carriers at order 2 with a 5 kHz guard band: 2000 kHz (the harmonic
 // 2a of 1000 and 2a - 1b) lies within 5 kHz of both 1995 and 2004, 2500 kHz
 // hits 2500 exactly, and 2506 is 6 kHz away: no hit.
 const std::vector<std::string> GuardArgs{"--order",   "2",    "--guard", "5",         "--protect",
                                          "1995,2004", "1000", "1500",    "--protect", "2500,2506"};
-const std::string GuardCsv = Header + "1000,,2a,2000,1995,5\r\n"
-                                      "1500,1000,2a - 1b,2000,1995,5\r\n"
-                                      "1000,,2a,2000,2004,-4\r\n"
-                                      "1500,1000,2a - 1b,2000,2004,-4\r\n"
-                                      "1500,1000,1a + 1b,2500,2500,0\r\n";
+const std::string GuardCsv = Header + "1000,,2a,2000,1995,5,,2,,,,\r\n"
+                                      "1500,1000,2a - 1b,2000,1995,5,,3,,,,\r\n"
+                                      "1000,,2a,2000,2004,-4,,2,,,,\r\n"
+                                      "1500,1000,2a - 1b,2000,2004,-4,,3,,,,\r\n"
+                                      "1500,1000,1a + 1b,2500,2500,0,,2,,,,\r\n";
 
 std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more)
 {
@@ -92,20 +92,21 @@ INSTANTIATE_TEST_SUITE_P(
         // The range's ends belong to it, as everywhere.
         CsvCase{"RangeCutsTheStudy",
                 {"--order", "2", "--lower", "2000", "--upper", "3000", "1000", "1200", "1500"},
-                Header + "1000,,2a,2000,,\r\n1500,1000,2a - 1b,2000,,\r\n1200,1000,1a + 1b,2200,,\r\n"
-                         "1200,,2a,2400,,\r\n1500,1000,1a + 1b,2500,,\r\n1500,1200,1a + 1b,2700,,\r\n"
-                         "1500,,2a,3000,,\r\n"},
+                Header +
+                    "1000,,2a,2000,,,,2,,,,\r\n1500,1000,2a - 1b,2000,,,,3,,,,\r\n1200,1000,1a + 1b,2200,,,,2,,,,\r\n"
+                    "1200,,2a,2400,,,,2,,,,\r\n1500,1000,1a + 1b,2500,,,,2,,,,\r\n1500,1200,1a + 1b,2700,,,,2,,,,\r\n"
+                    "1500,,2a,3000,,,,2,,,,\r\n"},
         // 2 * 1500 = 3 * 1000: a difference of 0 kHz, inside a range without a lower limit.
         CsvCase{"ZeroKilohertzDifference",
                 {"--order", "3", "--protect", "0", "1000", "1500"},
-                Header + "1500,1000,2a - 3b,0,0,0\r\n"},
+                Header + "1500,1000,2a - 3b,0,0,0,,5,,,,\r\n"},
         CsvCase{"ZeroKilohertzDifferenceBelowTheLowerLimit",
                 {"--order", "3", "--protect", "0", "--guard", "1000", "--lower", "1", "1000", "1500"},
-                Header + "1500,1000,1a - 1b,500,0,500\r\n1500,1000,1a - 2b,500,0,500\r\n"
-                         "1500,1000,2a - 2b,1000,0,1000\r\n"},
+                Header + "1500,1000,1a - 1b,500,0,500,,2,,,,\r\n1500,1000,1a - 2b,500,0,500,,3,,,,\r\n"
+                         "1500,1000,2a - 2b,1000,0,1000,,4,,,,\r\n"},
         CsvCase{"RepeatedProtectedValuesMerge",
                 {"--order", "2", "--protect", "2500,2500", "--protect", "2490-2510/10", "1000", "1500"},
-                Header + "1500,1000,1a + 1b,2500,2500,0\r\n"}),
+                Header + "1500,1000,1a + 1b,2500,2500,0,,2,,,,\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StudyProtectFile, CommentsBlanksAndRangesReadAsTheCommandLine)
@@ -125,7 +126,8 @@ TEST(StudyJson, RequestAndRowsWithNullsForEmptyFields)
     std::vector<std::string> keys;
     for (const auto& item : json.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"order", "lower", "upper", "guard", "carriers", "protected", "rows"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"order", "lower", "upper", "guard", "max_order", "odd_only",
+                                              "three_signal", "carriers", "protected", "channels", "rows"}));
     EXPECT_EQ(json["order"], 2);
     EXPECT_EQ(json["lower"], 0);
     EXPECT_EQ(json["upper"], 1000000);
@@ -133,12 +135,18 @@ TEST(StudyJson, RequestAndRowsWithNullsForEmptyFields)
     EXPECT_EQ(json["carriers"], nlohmann::ordered_json({1000, 1500}));
     EXPECT_EQ(json["protected"], nlohmann::ordered_json({1995, 2004, 2500, 2506}));
     ASSERT_EQ(json["rows"].size(), 5u);
-    EXPECT_EQ(json["rows"][0].dump(), R"({"a":1000,"b":null,"label":"2a","kHz":2000,"protected":1995,"offset":5})");
+    EXPECT_EQ(json["rows"][0].dump(), R"({"a":1000,"b":null,"label":"2a","kHz":2000,"protected":1995,"offset":5,)"
+                                      R"("c":null,"order":2,"a_name":null,"b_name":null,"c_name":null,)"
+                                      R"("protected_name":null})");
     EXPECT_EQ(json["rows"][3].dump(),
-              R"({"a":1500,"b":1000,"label":"2a - 1b","kHz":2000,"protected":2004,"offset":-4})");
+              R"({"a":1500,"b":1000,"label":"2a - 1b","kHz":2000,"protected":2004,"offset":-4,)"
+              R"("c":null,"order":3,"a_name":null,"b_name":null,"c_name":null,"protected_name":null})");
+    EXPECT_EQ(json["channels"][1].dump(), R"({"kHz":2004,"name":null,"hits":2,"checked":"all"})");
+    EXPECT_TRUE(json["max_order"].is_null());
 
     const nlohmann::json open = nlohmann::json::parse(RunCli({"--format=json", "1", "2", "3"}).out);
     EXPECT_TRUE(open.at("protected").is_null());
+    EXPECT_TRUE(open.at("channels").is_null());
     EXPECT_TRUE(open.at("rows")[0].at("protected").is_null());
     EXPECT_TRUE(open.at("rows")[0].at("offset").is_null());
 }
@@ -151,13 +159,14 @@ TEST(StudyReport, GroupsHitsByChannelAndCountsThem)
     for (const char* line :
          {"Carriers:    2 carriers, kHz: 1000, 1500\n", "Guard band:  5 kHz either side\n",
           "Protected:   4 channels, kHz: 1995, 2004, 2500, 2506\n", "Channels without hits: 2506\n",
-          "Protected 2004 kHz: 2 hits\n", "    2000 kHz      -4  2a         1000 kHz\n",
-          "    2000 kHz      -4  2a - 1b    1500 kHz    1000 kHz\n", "\n5 hits on 3 of 4 protected channels.\n"})
+          "Protected 2004 kHz: 2 hits, ranked by order\n", "       2   2000 kHz      -4  2a             a 1000\n",
+          "       3   2000 kHz      -4  2a - 1b        a 1500, b 1000\n",
+          "\n5 hits on 3 of 4 protected channels: 3 of order 2, 2 of order 3.\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
 
     const Result open = RunCli({"--order", "2", "1000", "1200", "1500"});
     EXPECT_NE(open.out.find("Products by frequency\n"), std::string::npos) << open.out;
-    EXPECT_NE(open.out.find("\n27 products in the range: 3 harmonics, 24 sums and differences.\n"), std::string::npos)
+    EXPECT_NE(open.out.find("\n27 products in the range: 3 harmonics, 24 of two carriers.\n"), std::string::npos)
         << open.out;
 }
 
@@ -185,10 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SvgCase{"FourCarriersStemsAndHitLabels",
                             {"--order", "3", "--lower", "530", "--upper", "1700", "--protect", "600,1010-1030/10",
                              "--guard", "5", "--carriers", "890,1140,1270,1480"},
-                            {"Site study: 4 carriers, order 3", "1010", "1020", "890", "1480", "Order (m + n)"}},
-                    SvgCase{"WholeBandCountedPerSlice",
-                            {"--order", "7", "--carriers", "530-1700/10", "--protect", "530-1700/10"},
-                            {"Site study: 118 carriers, order 7", "Products per 10 kHz", "Products per slice"}},
+                            {"Site study: 4 carriers, order 3", "890", "1480", "Order"}},
+                    SvgCase{
+                        "WholeBandCountedPerSlice",
+                        {"--order", "7", "--carriers", "530-1700/10", "--protect", "530-1700/10"},
+                        {"Site study: 118 carriers, order 7", "Products per 10 kHz", "Order 2-3 (lowest in slice)"}},
                     // The lower limit lies above the carriers and the channel: the products set the axis.
                     SvgCase{"LowerLimitAboveCarriersAndChannels",
                             {"--lower", "5000", "--protect", "600", "1000", "1500", "1700"},
@@ -231,10 +241,11 @@ TEST_P(StudyRejects, OneLineStatusTwoNothingWritten)
     EXPECT_FALSE(fs::exists(output));
 }
 
-const std::string CarrierList = "; allowed: comma-separated KHZ or FROM-TO/STEP, kHz 1 to 30000";
-const std::string ProtectList = "; allowed: comma-separated KHZ or FROM-TO/STEP, kHz 0 to 999999";
+const std::string CarrierList = "; allowed: comma-separated KHZ, KHZ=NAME or FROM-TO/STEP, kHz 1 to 30000";
+const std::string ProtectList = "; allowed: comma-separated KHZ, KHZ=NAME or FROM-TO/STEP, kHz 0 to 999999";
 const std::string CarrierCount = "; allowed: 2 to 1000 carriers (F1 F2 ... and --carriers)";
-const std::string FileAllowed = "; allowed: a readable file of KHZ or FROM-TO/STEP items, '#' starts a comment";
+const std::string FileAllowed =
+    "; allowed: a readable file of KHZ, KHZ=NAME or FROM-TO/STEP items, '#' starts a comment";
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, StudyRejects,
