@@ -48,7 +48,7 @@ QVariant HitsTableModel::data(const QModelIndex& index, int role) const
     case ProtectedNameColumn: {
         if (hit.protectedKHz < 0)
             return {};
-        for (const ChannelVerdict& v : result_.Channels())
+        for (const SiteVerdict& v : result_.Channels())
             if (v.channel.kHz == hit.protectedKHz)
                 return QString::fromStdString(v.channel.name);
         return {};
@@ -95,7 +95,7 @@ bool HitsTableModel::RowLess(int left, int right, int column) const
         case OffsetColumn:
             return result_.RowKHz(k) - result_.RowProtected(k);
         case OrderColumn:
-            return result_.RowOrder(k);
+            return result_.RowOrderAt(k);
         case FrequencyColumn:
             return result_.RowKHz(k);
         default:
@@ -137,7 +137,7 @@ bool HitsFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 {
     const auto* model = static_cast<const HitsTableModel*>(sourceModel());
     const auto k = static_cast<std::size_t>(sourceRow);
-    const int order = model->Result().RowOrder(k);
+    const int order = model->Result().RowOrderAt(k);
     if (maxOrder_ > 0 && order > maxOrder_)
         return false;
     if (oddOnly_ && order % 2 == 0)
@@ -150,7 +150,7 @@ bool HitsFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right
     return static_cast<const HitsTableModel*>(sourceModel())->RowLess(left.row(), right.row(), left.column());
 }
 
-void VerdictsModel::SetVerdicts(std::vector<ChannelVerdict> verdicts)
+void VerdictsModel::SetVerdicts(std::vector<SiteVerdict> verdicts)
 {
     beginResetModel();
     verdicts_ = std::move(verdicts);
@@ -167,7 +167,7 @@ int VerdictsModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString VerdictsModel::ByOrderText(const ChannelVerdict& verdict)
+QString VerdictsModel::ByOrderText(const SiteVerdict& verdict)
 {
     QStringList parts;
     for (std::size_t order = 0; order < verdict.hitsByOrder.size(); ++order)
@@ -176,15 +176,15 @@ QString VerdictsModel::ByOrderText(const ChannelVerdict& verdict)
     return parts.join(QStringLiteral(", "));
 }
 
-QString VerdictsModel::VerdictText(const ChannelVerdict& verdict)
+QString VerdictsModel::VerdictText(const SiteVerdict& verdict)
 {
     const QString hits = verdict.hits == 1 ? tr("1 hit") : tr("%1 hits").arg(verdict.hits);
     switch (verdict.checked) {
-    case ChannelChecked::None:
+    case CheckedPart::None:
         return tr("outside the range, not checked");
-    case ChannelChecked::Part:
+    case CheckedPart::Part:
         return tr("%1; only %2 to %3 kHz checked").arg(hits).arg(verdict.checkedFrom).arg(verdict.checkedTo);
-    case ChannelChecked::All:
+    case CheckedPart::All:
         break;
     }
     return verdict.hits == 0 ? tr("clean") : hits;
@@ -194,9 +194,9 @@ QVariant VerdictsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    const ChannelVerdict& v = verdicts_[static_cast<std::size_t>(index.row())];
+    const SiteVerdict& v = verdicts_[static_cast<std::size_t>(index.row())];
     if (role == Qt::ForegroundRole && index.column() == VerdictColumn) {
-        if (v.checked != ChannelChecked::All)
+        if (v.checked != CheckedPart::All)
             return QBrush(QColor(0xb0, 0x6d, 0x00));
         return v.hits > 0 ? QBrush(QColor(0xd6, 0x27, 0x28)) : QBrush(QColor(0x2c, 0xa0, 0x2c));
     }

@@ -72,8 +72,8 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void SetVerdicts(std::vector<ChannelVerdict> verdicts);
-    const std::vector<ChannelVerdict>& Verdicts() const { return verdicts_; }
+    void SetVerdicts(std::vector<SiteVerdict> verdicts);
+    const std::vector<SiteVerdict>& Verdicts() const { return verdicts_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -81,9 +81,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // "clean", "3 hits", "outside the range, not checked", ...
-    static QString VerdictText(const ChannelVerdict& verdict);
-    static QString ByOrderText(const ChannelVerdict& verdict);
+    static QString VerdictText(const SiteVerdict& verdict);
+    static QString ByOrderText(const SiteVerdict& verdict);
 
 private:
-    std::vector<ChannelVerdict> verdicts_;
+    std::vector<SiteVerdict> verdicts_;
 };

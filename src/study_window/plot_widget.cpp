@@ -21,9 +21,11 @@ PlotWidget::PlotWidget(QWidget* parent) : QWidget(parent), renderer_(std::make_u
     setMouseTracking(true);
     setAccessibleName(tr("Spectrum plot"));
     setAccessibleDescription(tr("Drag or use the wheel to zoom to a span, Home to show the whole band"));
-    connect(&watcher_, &QFutureWatcher<Picture>::finished, this, [this] {
+    connect(&watcher_, &QFutureWatcher<PlotPicture>::finished, this, [this] {
         rendering_ = false;
-        Show(watcher_.result());
+        // A stopped picture comes back empty; the last one stays.
+        if (!renderAgain_ && !watcher_.result().svg.empty())
+            Show(watcher_.result());
         if (renderAgain_) {
             renderAgain_ = false;
             Render();
@@ -33,6 +35,8 @@ PlotWidget::PlotWidget(QWidget* parent) : QWidget(parent), renderer_(std::make_u
 
 PlotWidget::~PlotWidget()
 {
+    if (cancel_)
+        *cancel_ = true;
     watcher_.waitForFinished();
 }
 
@@ -56,6 +60,14 @@ void PlotWidget::ZoomTo(int fromKHz, int toKHz)
     Render();
 }
 
+void PlotWidget::Cancel()
+{
+    if (rendering_) {
+        *cancel_ = true;
+        renderAgain_ = false;
+    }
+}
+
 void PlotWidget::ResetZoom()
 {
     ZoomTo(0, 0);
@@ -68,6 +80,8 @@ void PlotWidget::Render()
     if (!haveSite_ || !SiteProblem(site_).empty())
         return;
     if (rendering_) {
+        // The picture being made is out of date: stop it and draw again.
+        *cancel_ = true;
         renderAgain_ = true;
         return;
     }
@@ -75,12 +89,9 @@ void PlotWidget::Render()
     const int from = zoomFrom_;
     const int to = zoomTo_;
     rendering_ = true;
-    watcher_.setFuture(QtConcurrent::run(StudyThreads(), [site, from, to] {
-        Picture picture;
-        picture.svg = PlotSvg(site, from, to);
-        picture.axis = ReadPlotAxis(picture.svg);
-        return picture;
-    }));
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
+    watcher_.setFuture(QtConcurrent::run(
+        StudyThreads(), [site, from, to, cancel = cancel_] { return MakePlot(site, from, to, cancel.get()); }));
 }
 
 void PlotWidget::WaitForPicture()
@@ -91,7 +102,7 @@ void PlotWidget::WaitForPicture()
     }
 }
 
-void PlotWidget::Show(const Picture& picture)
+void PlotWidget::Show(const PlotPicture& picture)
 {
     svg_ = picture.svg;
     axis_ = picture.axis;
@@ -113,7 +124,7 @@ QRectF PlotWidget::Target() const
 std::optional<double> PlotWidget::WidgetX(double kHz) const
 {
     const QRectF target = Target();
-    if (target.isEmpty() || axis_.scale == 0)
+    if (target.isEmpty())
         return std::nullopt;
     return target.left() + axis_.X(kHz) * target.width() / axis_.width;
 }
@@ -121,7 +132,7 @@ std::optional<double> PlotWidget::WidgetX(double kHz) const
 std::optional<double> PlotWidget::KHzAt(double widgetX) const
 {
     const QRectF target = Target();
-    if (target.isEmpty() || axis_.scale == 0)
+    if (target.isEmpty())
         return std::nullopt;
     return axis_.KHz((widgetX - target.left()) * axis_.width / target.width());
 }
@@ -137,8 +148,9 @@ void PlotWidget::paintEvent(QPaintEvent*)
         return;
     }
     renderer_->render(&painter, target);
-    const double top = target.top() + target.height() * 0.2;
-    const double bottom = target.top() + target.height() * 0.84;
+    const double unit = target.height() / axis_.height;
+    const double top = target.top() + axis_.plotTop * unit;
+    const double bottom = target.top() + axis_.plotBase * unit;
     painter.setPen(QPen(QColor(0x1f, 0x77, 0xb4), 2, Qt::DashLine));
     for (const int kHz : marks_)
         if (const auto x = WidgetX(kHz))

@@ -10,6 +10,7 @@
 
 #include <QFutureWatcher>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,8 @@ public:
     // fromKHz >= toKHz: the whole band.
     void ZoomTo(int fromKHz, int toKHz);
     void ResetZoom();
+    // Stops the picture being made; the last one stays.
+    void Cancel();
     bool Zoomed() const { return zoomFrom_ < zoomTo_; }
     int ZoomFrom() const { return zoomFrom_; }
     int ZoomTo() const { return zoomTo_; }
@@ -57,11 +60,7 @@ protected:
 
 private:
     void Render();
-    struct Picture {
-        std::string svg;
-        PlotAxis axis;
-    };
-    void Show(const Picture& picture);
+    void Show(const PlotPicture& picture);
     QRectF Target() const;
     void ZoomBy(double factor, double centreKHz);
 
@@ -72,7 +71,9 @@ private:
     std::string svg_;
     PlotAxis axis_;
     std::unique_ptr<QSvgRenderer> renderer_;
-    QFutureWatcher<Picture> watcher_;
+    QFutureWatcher<PlotPicture> watcher_;
+    // Tells the picture being made to stop; a new one gets a new flag.
+    std::shared_ptr<std::atomic<bool>> cancel_;
     bool rendering_ = false; // a picture is being made
     bool renderAgain_ = false;
     std::vector<int> marks_;

@@ -2,20 +2,18 @@
 
 #include "study_window/study_engine.h"
 
+#include "render/site_file.h"
 #include "render/study_output.h"
 #include "render/study_svg.h"
+#include "study/frequency_list.h"
 #include "study/site_study.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
+#include <map>
+#include <new>
 #include <set>
 
 namespace {
-
-constexpr int MaxCarrierKHz = 30000;
 
 struct ListBounds {
     int low;
@@ -24,53 +22,7 @@ struct ListBounds {
 
 ListBounds BoundsOf(SiteList list)
 {
-    return list == SiteList::Carriers ? ListBounds{1, MaxCarrierKHz} : ListBounds{0, SiteMaxLimit};
-}
-
-std::string Quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
-// Digits with an optional leading minus, as tavrix-cli reads a number.
-bool ParseWhole(const std::string& text, int& value)
-{
-    if (text.empty() || text.size() > 10)
-        return false;
-    std::size_t start = text[0] == '-' ? 1 : 0;
-    if (start == text.size())
-        return false;
-    long long v = 0;
-    for (std::size_t k = start; k < text.size(); ++k) {
-        if (!std::isdigit(static_cast<unsigned char>(text[k])))
-            return false;
-        v = v * 10 + (text[k] - '0');
-    }
-    v = start ? -v : v;
-    if (v < -2147483647LL || v > 2147483647LL)
-        return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
-StudyRequest RequestOf(const Site& site)
-{
-    StudyRequest request;
-    for (const SiteEntry& e : site.carriers)
-        request.carriers.push_back(e.kHz);
-    for (const SiteEntry& e : site.protectedChannels)
-        request.protectedKHz.push_back(e.kHz);
-    for (std::vector<int>* list : {&request.carriers, &request.protectedKHz}) {
-        std::sort(list->begin(), list->end());
-        list->erase(std::unique(list->begin(), list->end()), list->end());
-    }
-    request.order = site.order;
-    request.guard = site.guard;
-    request.range.Lower = site.lower;
-    request.range.Upper = site.upper > 0 ? site.upper : NoUpperLimit;
-    if (request.range.Lower > request.range.Upper)
-        std::swap(request.range.Lower, request.range.Upper);
-    return request;
+    return list == SiteList::Carriers ? ListBounds{MinCarrierKHz, MaxCarrierKHz} : ListBounds{0, MaxProtectedKHz};
 }
 
 // Entries ascending by kHz, each once, with its name where any row gave one.
@@ -90,16 +42,49 @@ std::vector<SiteEntry> Sorted(std::vector<SiteEntry> entries)
     return once;
 }
 
-int RowOrderOf(const StudyRow& row)
+// The names of a sorted list, or none at all when nobody is named: the
+// request tavrix-cli makes for the same stations.
+void SplitEntries(const std::vector<SiteEntry>& entries, std::vector<int>& kHz, std::vector<std::string>& names)
 {
-    return row.m + row.n;
+    bool named = false;
+    for (const SiteEntry& e : entries) {
+        kHz.push_back(e.kHz);
+        names.push_back(e.name);
+        named = named || !e.name.empty();
+    }
+    if (!named)
+        names.clear();
 }
 
-bool Kept(const Site& site, int order)
+StudyRequest RequestOf(const Site& site)
 {
-    if (site.maxOrder > 0 && order > site.maxOrder)
-        return false;
-    return !(site.oddOnly && order % 2 == 0);
+    StudyRequest request;
+    SplitEntries(Sorted(site.carriers), request.carriers, request.carrierNames);
+    SplitEntries(Sorted(site.protectedChannels), request.protectedKHz, request.protectedNames);
+    request.order = site.order;
+    request.guard = site.guard;
+    request.maxOrder = site.maxOrder > 0 ? site.maxOrder : NoMaxOrder;
+    request.oddOnly = site.oddOnly;
+    request.threeSignal = site.threeSignal;
+    // As tavrix-cli reads --lower and --upper: limits in reverse are exchanged.
+    request.range.Lower = site.lower;
+    request.range.Upper = site.upper > 0 ? site.upper : NoUpperLimit;
+    if (request.range.Lower > request.range.Upper)
+        std::swap(request.range.Lower, request.range.Upper);
+    return request;
+}
+
+std::string ListProblem(SiteList list, const std::string& text, std::vector<int>& values)
+{
+    const ListBounds bounds = BoundsOf(list);
+    values.clear();
+    try {
+        ReadListItem(text, bounds.low, bounds.high, [&](int kHz, const std::string&) { values.push_back(kHz); });
+    } catch (const ListItemError& error) {
+        values.clear();
+        return std::string(error.what()) + "; allowed: " + AllowedText(list);
+    }
+    return {};
 }
 
 } // namespace
@@ -116,51 +101,34 @@ std::string AllowedText(SiteList list)
     return list == SiteList::Carriers ? "1 to 30000 (kHz)" : "0 to 999999 (kHz)";
 }
 
+// A cell holds one value; its name has a cell of its own, and a range is
+// added with "Add range".
 std::string CheckKHzText(SiteList list, const std::string& text, int& kHz)
 {
-    const ListBounds bounds = BoundsOf(list);
-    int value = 0;
-    if (!ParseWhole(text, value))
-        return Quoted(text) + " is not a whole number";
-    if (value < bounds.low || value > bounds.high)
-        return Quoted(text) + " is out of range; allowed: " + AllowedText(list);
-    kHz = value;
+    if (text.find('=') != std::string::npos)
+        return QuotedText(text) + " is not a number; the name goes in its own cell";
+    std::vector<int> values;
+    const std::string problem = ListProblem(list, text, values);
+    if (!problem.empty())
+        return problem;
+    if (values.size() != 1)
+        return QuotedText(text) + " is a range; add it with Add range";
+    kHz = values.front();
     return {};
 }
 
 std::string CheckNameText(const std::string& name)
 {
-    if (name.empty() || name.size() > 40)
-        return Quoted(name) + " is not a name; allowed: 1 to 40 letters, digits and . _ - / + ( )";
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (!std::isalnum(u) && std::string("._-/+()").find(c) == std::string::npos)
-            return Quoted(name) + " is not a name; allowed: 1 to 40 letters, digits and . _ - / + ( )";
-    }
-    return {};
+    if (IsStationName(name))
+        return {};
+    return QuotedText(name) + " is not a name; allowed: " + StationNameAllowed;
 }
 
 std::string ExpandRangeText(SiteList list, const std::string& text, std::vector<int>& values)
 {
-    const ListBounds bounds = BoundsOf(list);
-    const std::size_t dash = text.find('-');
-    const std::size_t slash = text.find('/', dash == std::string::npos ? 0 : dash);
-    int from = 0;
-    int to = 0;
-    int step = 0;
-    if (dash == std::string::npos || slash == std::string::npos || !ParseWhole(text.substr(0, dash), from) ||
-        !ParseWhole(text.substr(dash + 1, slash - dash - 1), to) || !ParseWhole(text.substr(slash + 1), step))
-        return Quoted(text) + " is not FROM-TO/STEP";
-    if (from < bounds.low || from > bounds.high || to < bounds.low || to > bounds.high)
-        return Quoted(text) + " is out of range; allowed: " + AllowedText(list);
-    if (from > to)
-        return Quoted(text) + " runs downwards (FROM > TO)";
-    if (step < 1)
-        return Quoted(text) + " has a step below 1";
-    values.clear();
-    for (long long v = from; v <= to; v += step)
-        values.push_back(static_cast<int>(v));
-    return {};
+    if (text.find('-') == std::string::npos)
+        return QuotedText(text) + " is not FROM-TO/STEP";
+    return ListProblem(list, text, values);
 }
 
 std::string SiteProblem(const Site& site)
@@ -179,104 +147,58 @@ std::string SiteProblem(const Site& site)
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-std::vector<SiteEntry> ReadEntries(const Json& list, const char* key, SiteList kind)
+std::vector<SiteEntry> EntriesOf(const std::vector<SiteStation>& stations)
 {
-    if (!list.is_array())
-        throw std::runtime_error(std::string("\"") + key + "\": not a list");
     std::vector<SiteEntry> entries;
-    for (const Json& item : list) {
-        if (!item.is_object() || !item.contains("kHz") || !item["kHz"].is_number_integer())
-            throw std::runtime_error(std::string("\"") + key + "\": an entry without a whole \"kHz\"");
-        SiteEntry entry;
-        const std::string text = std::to_string(item["kHz"].get<long long>());
-        const std::string problem = CheckKHzText(kind, text, entry.kHz);
-        if (!problem.empty())
-            throw std::runtime_error(std::string("\"") + key + "\": " + problem);
-        if (item.contains("name") && !item["name"].is_null()) {
-            if (!item["name"].is_string())
-                throw std::runtime_error(std::string("\"") + key + "\": \"name\" is not a text");
-            entry.name = item["name"].get<std::string>();
-            const std::string nameProblem = CheckNameText(entry.name);
-            if (!nameProblem.empty())
-                throw std::runtime_error(std::string("\"") + key + "\": " + nameProblem);
-        }
-        entries.push_back(entry);
-    }
+    entries.reserve(stations.size());
+    for (const SiteStation& s : stations)
+        entries.push_back({s.kHz, s.name});
     return entries;
 }
 
-int ReadInt(const Json& value, const char* key, int low, int high, bool nullable)
+// What tavrix-cli refuses in a site file beyond its format: a carrier
+// twice, a channel under two names.
+std::string RepeatProblem(const Site& site)
 {
-    if (nullable && value.is_null())
-        return 0;
-    if (!value.is_number_integer() || value.get<long long>() < low || value.get<long long>() > high)
-        throw std::runtime_error(std::string("\"") + key + "\": not a whole number from " + std::to_string(low) +
-                                 " to " + std::to_string(high) + (nullable ? " or null" : ""));
-    return static_cast<int>(value.get<long long>());
-}
-
-bool ReadBool(const Json& value, const char* key)
-{
-    if (!value.is_boolean())
-        throw std::runtime_error(std::string("\"") + key + "\": not true or false");
-    return value.get<bool>();
-}
-
-Json EntriesJson(const std::vector<SiteEntry>& entries)
-{
-    Json list = Json::array();
-    for (const SiteEntry& e : entries) {
-        Json item;
-        item["kHz"] = e.kHz;
-        item["name"] = e.name.empty() ? Json(nullptr) : Json(e.name);
-        list.push_back(item);
+    std::set<int> carriers;
+    for (const SiteEntry& e : site.carriers)
+        if (!carriers.insert(e.kHz).second)
+            return "carriers: " + std::to_string(e.kHz) + " kHz is given twice";
+    std::map<int, std::string> names;
+    for (const SiteEntry& e : site.protectedChannels) {
+        if (e.name.empty())
+            continue;
+        const auto [at, added] = names.emplace(e.kHz, e.name);
+        if (!added && at->second != e.name)
+            return "protected: " + std::to_string(e.kHz) + " kHz is named " + QuotedText(at->second) + " and " +
+                   QuotedText(e.name);
     }
-    return list;
+    return SiteProblem(site);
 }
 
 } // namespace
 
-SiteFileRead ParseSiteFile(const std::string& text)
+SiteFileRead ReadSiteText(const std::string& text)
 {
     SiteFileRead read;
     try {
-        const Json doc = Json::parse(text);
-        if (!doc.is_object())
-            throw std::runtime_error("not a site file (a JSON object)");
+        const SiteFile file = ParseSiteFile(text);
         Site site;
-        site.lower = 0;
-        site.upper = 0;
-        for (const auto& [key, value] : doc.items()) {
-            if (key == "carriers")
-                site.carriers = ReadEntries(value, "carriers", SiteList::Carriers);
-            else if (key == "protected")
-                site.protectedChannels = ReadEntries(value, "protected", SiteList::Protected);
-            else if (key == "guard")
-                site.guard = ReadInt(value, "guard", 0, SiteMaxGuard, false);
-            else if (key == "order")
-                site.order = ReadInt(value, "order", SiteMinOrder, SiteMaxOrder, false);
-            else if (key == "max_order")
-                site.maxOrder = ReadInt(value, "max_order", 2, SiteMaxMaxOrder, true);
-            else if (key == "odd_only")
-                site.oddOnly = ReadBool(value, "odd_only");
-            else if (key == "three_signal")
-                site.threeSignal = ReadBool(value, "three_signal");
-            else if (key == "lower")
-                site.lower = ReadInt(value, "lower", 1, SiteMaxLimit, true);
-            else if (key == "upper")
-                site.upper = ReadInt(value, "upper", 1, SiteMaxLimit, true);
-            else
-                throw std::runtime_error("\"" + key + "\": unknown key");
-        }
-        if (!doc.contains("carriers"))
-            throw std::runtime_error("\"carriers\": missing");
-        const std::string problem = SiteProblem(site);
-        if (!problem.empty())
-            throw std::runtime_error("\"carriers\": " + problem);
-        read.site = site;
-    } catch (const std::exception& error) {
+        site.carriers = EntriesOf(file.carriers);
+        site.protectedChannels = EntriesOf(file.protectedChannels);
+        // tavrix-cli's defaults for what the file leaves out.
+        site.guard = file.guard.value_or(0);
+        site.order = file.order.value_or(3);
+        site.maxOrder = file.maxOrder.value_or(NoMaxOrder);
+        site.oddOnly = file.oddOnly.value_or(false);
+        site.threeSignal = file.threeSignal.value_or(false);
+        site.lower = file.lower.value_or(0);
+        const int upper = file.upper.value_or(NoUpperLimit);
+        site.upper = upper == NoUpperLimit ? 0 : upper;
+        read.error = RepeatProblem(site);
+        if (read.error.empty())
+            read.site = std::move(site);
+    } catch (const SiteFileError& error) {
         read.error = error.what();
     }
     return read;
@@ -284,26 +206,20 @@ SiteFileRead ParseSiteFile(const std::string& text)
 
 std::string SiteFileText(const Site& site)
 {
-    Json doc;
-    doc["carriers"] = EntriesJson(site.carriers);
-    doc["protected"] = EntriesJson(site.protectedChannels);
-    doc["guard"] = site.guard;
-    doc["order"] = site.order;
-    doc["max_order"] = site.maxOrder > 0 ? Json(site.maxOrder) : Json(nullptr);
-    doc["odd_only"] = site.oddOnly;
-    doc["three_signal"] = site.threeSignal;
-    doc["lower"] = site.lower > 0 ? Json(site.lower) : Json(nullptr);
-    doc["upper"] = site.upper > 0 ? Json(site.upper) : Json(nullptr);
-    return doc.dump(2) + "\n";
+    std::string text;
+    TextOut out(AppendTo(text));
+    WriteSiteFile(RequestOf(site), out);
+    out.Flush();
+    return text;
 }
 
 // Studies --------------------------------------------------------------------
 
 struct StudyResult::Data {
-    Site site; // sorted
+    Site site; // carriers and channels ascending, each once
     StudyRequest request;
     std::vector<StudyRow> rows;
-    std::vector<ChannelVerdict> channels;
+    std::vector<SiteVerdict> channels;
 };
 
 std::size_t StudyResult::Size() const
@@ -316,11 +232,12 @@ StudyHit StudyResult::Row(std::size_t index) const
     const StudyRow& row = data_->rows[index];
     StudyHit hit;
     hit.kHz = row.kHz;
-    hit.protectedKHz = row.HasProtected() ? row.protectedKHz : -1;
-    hit.offset = row.HasProtected() ? row.Offset() : 0;
-    hit.order = RowOrderOf(row);
+    hit.protectedKHz = RowProtected(index);
+    hit.offset = row.HasProtected() ? row.kHz - hit.protectedKHz : 0;
+    hit.order = row.Order();
     hit.a = row.a;
     hit.b = row.b;
+    hit.c = row.c;
     hit.label = StudyLabel(row);
     return hit;
 }
@@ -333,12 +250,12 @@ int StudyResult::RowKHz(std::size_t index) const
 int StudyResult::RowProtected(std::size_t index) const
 {
     const StudyRow& row = data_->rows[index];
-    return row.HasProtected() ? row.protectedKHz : -1;
+    return row.HasProtected() ? data_->request.protectedKHz[static_cast<std::size_t>(row.channel)] : -1;
 }
 
-int StudyResult::RowOrder(std::size_t index) const
+int StudyResult::RowOrderAt(std::size_t index) const
 {
-    return RowOrderOf(data_->rows[index]);
+    return data_->rows[index].Order();
 }
 
 const Site& StudyResult::StudiedSite() const
@@ -347,9 +264,9 @@ const Site& StudyResult::StudiedSite() const
     return data_ ? data_->site : none;
 }
 
-const std::vector<ChannelVerdict>& StudyResult::Channels() const
+const std::vector<SiteVerdict>& StudyResult::Channels() const
 {
-    static const std::vector<ChannelVerdict> none;
+    static const std::vector<SiteVerdict> none;
     return data_ ? data_->channels : none;
 }
 
@@ -359,72 +276,91 @@ std::string StudyResult::RowsCsv(const std::vector<std::size_t>& indices) const
     rows.reserve(indices.size());
     for (const std::size_t k : indices)
         rows.push_back(data_->rows[k]);
-    return StudyCsv(data_->request, rows);
+    std::string text;
+    TextOut out(AppendTo(text));
+    WriteStudyCsv(data_->request, rows, out);
+    out.Flush();
+    return text;
 }
 
-std::optional<StudyResult> RunStudy(const Site& site, StudyControl& control)
+namespace {
+
+CheckedPart PartOf(Checked checked)
+{
+    switch (checked) {
+    case Checked::Part:
+        return CheckedPart::Part;
+    case Checked::None:
+        return CheckedPart::None;
+    case Checked::All:
+        break;
+    }
+    return CheckedPart::All;
+}
+
+} // namespace
+
+std::optional<StudyResult> RunStudy(const Site& site, RunControl& control)
 {
     auto data = std::make_shared<StudyResult::Data>();
-    data->site = site;
-    data->site.carriers = Sorted(site.carriers);
-    data->site.protectedChannels = Sorted(site.protectedChannels);
-    data->request = RequestOf(site);
-    if (control.cancel)
-        return std::nullopt;
-    std::vector<StudyRow> rows = ComputeStudy(data->request);
-    if (control.cancel)
-        return std::nullopt;
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const StudyRow& r) { return !Kept(site, RowOrderOf(r)); }),
-               rows.end());
-    data->rows = std::move(rows);
-
-    // Verdicts: a channel is checked whole when its guard band lies inside
-    // the range, not at all when none of it does.
-    const LimitRange& range = data->request.range;
-    std::size_t next = 0;
-    for (const SiteEntry& channel : data->site.protectedChannels) {
-        ChannelVerdict verdict;
-        verdict.channel = channel;
-        verdict.hitsByOrder.assign(2 * SiteMaxOrder + 2, 0);
-        while (next < data->rows.size() && data->rows[next].protectedKHz < channel.kHz)
-            ++next;
-        for (; next < data->rows.size() && data->rows[next].protectedKHz == channel.kHz; ++next) {
-            ++verdict.hits;
-            ++verdict.hitsByOrder[static_cast<std::size_t>(RowOrderOf(data->rows[next]))];
+    try {
+        data->site = site;
+        data->site.carriers = Sorted(site.carriers);
+        data->site.protectedChannels = Sorted(site.protectedChannels);
+        data->request = RequestOf(site);
+        StudyControl engine;
+        engine.progress = [&control](double done) { control.permille = static_cast<int>(done * 1000); };
+        engine.cancel = &control.cancel;
+        data->rows = ComputeStudy(data->request, RowOrder::ByFrequency, engine);
+        for (const ChannelVerdict& v : ChannelVerdicts(data->request, data->rows)) {
+            SiteVerdict verdict;
+            verdict.channel = data->site.protectedChannels[static_cast<std::size_t>(v.channel)];
+            verdict.hits = static_cast<int>(v.hits);
+            verdict.hitsByOrder.assign(v.hitsByOrder.begin(), v.hitsByOrder.end());
+            verdict.checked = PartOf(v.checked);
+            verdict.checkedFrom = v.checkedFrom;
+            verdict.checkedTo = v.checkedTo;
+            data->channels.push_back(std::move(verdict));
         }
-        const int low = channel.kHz - site.guard;
-        const int high = channel.kHz + site.guard;
-        verdict.checkedFrom = std::max(low, range.Lower);
-        verdict.checkedTo = std::min(high, range.Upper);
-        if (low >= range.Lower && high <= range.Upper)
-            verdict.checked = ChannelChecked::All;
-        else if (verdict.checkedFrom > verdict.checkedTo)
-            verdict.checked = ChannelChecked::None;
-        else
-            verdict.checked = ChannelChecked::Part;
-        data->channels.push_back(verdict);
+    } catch (const StudyCancelled&) {
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        control.failure = "the study needs more memory than there is";
+        return std::nullopt;
     }
     control.permille = 1000;
     return StudyResult(std::move(data));
 }
 
-std::string ExportText(const Site& site, ExportFormat format)
+bool WriteExport(const Site& site, ExportFormat format, const ExportSink& sink)
 {
     const StudyRequest request = RequestOf(site);
+    TextOut out(sink);
     switch (format) {
     case ExportFormat::Csv:
-        return StudyCsv(request, ComputeStudy(request));
+        WriteStudyCsv(request, ComputeStudy(request, RowOrder::ByFrequency), out);
+        break;
     case ExportFormat::Json:
-        return StudyJson(request, ComputeStudy(request));
+        WriteStudyJson(request, ComputeStudy(request, RowOrder::ByFrequency), out);
+        break;
     case ExportFormat::Svg:
-        return StudySvg(request);
+        WriteStudySvg(request, out);
+        break;
     case ExportFormat::Report:
+        WriteStudyReport(request, ComputeStudy(request, ReportRowOrder(request)), out);
         break;
     }
-    return StudyReport(request, ComputeStudy(request));
+    return out.Flush();
 }
 
-std::string PlotSvg(const Site& site, int fromKHz, int toKHz)
+std::string ExportText(const Site& site, ExportFormat format)
+{
+    std::string text;
+    WriteExport(site, format, AppendTo(text));
+    return text;
+}
+
+PlotPicture MakePlot(const Site& site, int fromKHz, int toKHz, const std::atomic<bool>* cancel)
 {
     StudyRequest request = RequestOf(site);
     if (fromKHz < toKHz) {
@@ -433,91 +369,47 @@ std::string PlotSvg(const Site& site, int fromKHz, int toKHz)
         if (request.range.Lower >= request.range.Upper)
             request.range.Upper = request.range.Lower + 1;
     }
-    return StudySvg(request);
-}
-
-namespace {
-
-// The number in attribute="..." of the element that starts at from.
-double Attribute(const std::string& svg, std::size_t from, const char* name)
-{
-    const std::string key = std::string(" ") + name + "=\"";
-    const std::size_t at = svg.find(key, from);
-    const std::size_t end = svg.find('>', from);
-    if (at == std::string::npos || at > end)
-        return -1;
-    return std::strtod(svg.c_str() + at + key.size(), nullptr);
-}
-
-} // namespace
-
-// The plot's ticks are labelled with their frequency under the axis, in
-// 12-unit text; the first and the last give the axis. The renderer does not
-// hand out its geometry, so it is read back from the picture it drew: by
-// plain search, as a picture may be megabytes.
-PlotAxis ReadPlotAxis(const std::string& svg)
-{
-    PlotAxis axis;
-    const std::size_t root = svg.find("<svg");
-    if (root == std::string::npos)
-        return axis;
-    axis.width = Attribute(svg, root, "width");
-    axis.height = Attribute(svg, root, "height");
-    const std::string tickText = "font-size=\"12.0\" text-anchor=\"middle\"";
-    std::vector<std::pair<double, double>> ticks;
-    for (std::size_t at = svg.find(tickText); at != std::string::npos; at = svg.find(tickText, at + 1)) {
-        const std::size_t element = svg.rfind("<text", at);
-        const std::size_t close = svg.find('>', at);
-        const std::size_t endText = svg.find('<', close);
-        if (element == std::string::npos || close == std::string::npos || endText == std::string::npos)
-            break;
-        const std::string label = svg.substr(close + 1, endText - close - 1);
-        int kHz = 0;
-        if (ParseWhole(label, kHz))
-            ticks.emplace_back(Attribute(svg, element, "x"), kHz);
+    PlotPicture picture;
+    StudyPlotAxis axis;
+    TextOut out(AppendTo(picture.svg));
+    StudyControl control;
+    control.cancel = cancel;
+    try {
+        WriteStudySvg(request, out, control, &axis);
+        out.Flush();
+    } catch (const StudyCancelled&) {
+        return {};
     }
-    if (ticks.size() >= 2 && ticks.back().second != ticks.front().second) {
-        axis.x0 = ticks.front().first;
-        axis.kHz0 = ticks.front().second;
-        axis.scale = (ticks.back().first - ticks.front().first) / (ticks.back().second - ticks.front().second);
-    }
-    // The axis line runs across the plot at the ticks' foot.
-    const std::string axisLine = "stroke=\"#333333\" stroke-width=\"1.5\"";
-    for (std::size_t at = svg.find(axisLine); at != std::string::npos; at = svg.find(axisLine, at + 1)) {
-        const std::size_t element = svg.rfind("<line", at);
-        if (element != std::string::npos && Attribute(svg, element, "y1") == Attribute(svg, element, "y2")) {
-            axis.plotLeft = Attribute(svg, element, "x1");
-            axis.plotRight = Attribute(svg, element, "x2");
-            break;
-        }
-    }
-    return axis;
+    picture.axis = {axis.width, axis.height, axis.left, axis.right, axis.top, axis.base, axis.fromKHz, axis.toKHz};
+    return picture;
 }
 
 std::vector<std::string> ProductsBetween(const Site& site, int fromKHz, int toKHz, std::size_t most)
 {
     StudyRequest request = RequestOf(site);
     request.protectedKHz.clear();
+    request.protectedNames.clear();
     request.range.Lower = std::max(request.range.Lower, fromKHz);
     request.range.Upper = std::min(request.range.Upper, toKHz);
     std::vector<std::string> lines;
     if (request.range.Lower > request.range.Upper)
         return lines;
-    const std::vector<SiteEntry> carriers = Sorted(site.carriers);
     const auto station = [&](int index) {
-        const SiteEntry& e = carriers[static_cast<std::size_t>(index)];
-        return std::to_string(e.kHz) + (e.name.empty() ? "" : " (" + e.name + ")");
+        const std::string& name = request.CarrierName(index);
+        const std::string kHz = std::to_string(request.carriers[static_cast<std::size_t>(index)]);
+        return name.empty() ? kHz : kHz + " (" + name + ")";
     };
     for (const StudyRow& row : ComputeStudy(request)) {
-        if (!Kept(site, RowOrderOf(row)))
-            continue;
         if (lines.size() == most) {
-            lines.push_back("...");
+            lines.emplace_back("...");
             break;
         }
-        std::string line = StudyLabel(row) + " at " + std::to_string(row.kHz) + " kHz: a " + station(row.a);
+        std::string line = StudyLabel(row) + " at " + std::to_string(row.kHz) + " kHz (order " +
+                           std::to_string(row.Order()) + "): a " + station(row.a);
         if (!row.IsHarmonic())
             line += ", b " + station(row.b);
+        if (row.IsThreeSignal())
+            line += ", c " + station(row.c);
         lines.push_back(line);
     }
     return lines;

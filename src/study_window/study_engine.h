@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,12 +56,13 @@ std::string AllowedText(SiteList list);
 // Problems of the site as a whole (too few carriers); empty when it can run.
 std::string SiteProblem(const Site& site);
 
-// Site files (.tavrix, JSON). Reading gives the site or says why not.
+// Site files (.tavrix, JSON), in tavrix-cli's format. Reading gives the site
+// or says why not; a key left out takes tavrix-cli's default.
 struct SiteFileRead {
     std::optional<Site> site;
     std::string error;
 };
-SiteFileRead ParseSiteFile(const std::string& text);
+SiteFileRead ReadSiteText(const std::string& text);
 std::string SiteFileText(const Site& site);
 
 // One row of a study: a product near a protected channel (or, with nothing
@@ -77,22 +79,26 @@ struct StudyHit {
     std::string label;
 };
 
-enum class ChannelChecked { All, Part, None };
+// How much of a channel's guard band lies inside the frequency range.
+enum class CheckedPart { All, Part, None };
 
-struct ChannelVerdict {
+struct SiteVerdict {
     SiteEntry channel;
     int hits = 0;
     std::vector<int> hitsByOrder; // index: order
-    ChannelChecked checked = ChannelChecked::All;
+    CheckedPart checked = CheckedPart::All;
     int checkedFrom = 0; // kHz; the part inside the range when checked is Part
     int checkedTo = 0;
 };
 
-// The controls of a running study: a cancel request from the window and
-// the progress the engine reports, in thousandths (-1 when unknown).
-struct StudyControl {
+// The controls of a running study: a cancel request from the window, the
+// progress the engine reports, in thousandths (-1 when unknown), and why a
+// study that ended without a result failed (empty when it was cancelled).
+// failure is written by the study's thread before it ends and read after.
+struct RunControl {
     std::atomic<bool> cancel{false};
     std::atomic<int> permille{-1};
+    std::string failure;
 };
 
 class StudyResult {
@@ -103,11 +109,11 @@ public:
     StudyHit Row(std::size_t index) const;
     int RowKHz(std::size_t index) const;
     int RowProtected(std::size_t index) const;
-    int RowOrder(std::size_t index) const;
+    int RowOrderAt(std::size_t index) const;
 
     // The site as studied, carriers and channels ascending.
     const Site& StudiedSite() const;
-    const std::vector<ChannelVerdict>& Channels() const;
+    const std::vector<SiteVerdict>& Channels() const;
 
     // The selected rows as tavrix-cli's CSV lines, with its header line.
     std::string RowsCsv(const std::vector<std::size_t>& indices) const;
@@ -118,37 +124,51 @@ private:
     explicit StudyResult(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
     std::shared_ptr<const Data> data_;
 
-    friend std::optional<StudyResult> RunStudy(const Site& site, StudyControl& control);
+    friend std::optional<StudyResult> RunStudy(const Site& site, RunControl& control);
 };
 
-// Runs the study; empty when cancelled. Thread-safe: the site is copied.
-std::optional<StudyResult> RunStudy(const Site& site, StudyControl& control);
+// Runs the study; empty when cancelled or failed (control.failure says
+// why). Thread-safe: the site is copied.
+std::optional<StudyResult> RunStudy(const Site& site, RunControl& control);
 
 enum class ExportFormat { Csv, Json, Report, Svg };
 
-// Exactly the bytes tavrix-cli writes for the same site.
+// Takes the next piece of an export; false when it could not be written.
+using ExportSink = std::function<bool(const char* data, std::size_t size)>;
+
+// Exactly the bytes tavrix-cli writes for the same site, handed to sink
+// as they are made. False when the sink failed; throws std::bad_alloc when
+// the study does not fit in memory.
+bool WriteExport(const Site& site, ExportFormat format, const ExportSink& sink);
+// The same, gathered in a string.
 std::string ExportText(const Site& site, ExportFormat format);
 
-// The plot as tavrix-cli draws it; with fromKHz < toKHz, of that span of
-// the band only (the site's range narrowed to it).
-std::string PlotSvg(const Site& site, int fromKHz = 0, int toKHz = 0);
-
-// Where the frequency axis of a plot lies: x = x0 + (kHz - kHz0) * scale,
-// in the SVG's own units; its size in width and height.
+// Where the plot puts the band, in the SVG's own units: its size, the box
+// of the plot and the kHz at the box's edges. The renderer draws with the
+// same mapping.
 struct PlotAxis {
-    double x0 = 0;
-    double kHz0 = 0;
-    double scale = 0; // 0: no axis found
-    double width = 0;
+    double width = 0; // 0: no picture
     double height = 0;
     double plotLeft = 0;
-    double plotRight = 0;
+    double plotRight = 1;
+    double plotTop = 0;
+    double plotBase = 0; // the frequency axis
+    double fromKHz = 0;
+    double toKHz = 1;
 
-    double X(double kHz) const { return x0 + (kHz - kHz0) * scale; }
-    double KHz(double x) const { return kHz0 + (x - x0) / scale; }
+    double X(double kHz) const { return plotLeft + (kHz - fromKHz) / (toKHz - fromKHz) * (plotRight - plotLeft); }
+    double KHz(double x) const { return fromKHz + (x - plotLeft) / (plotRight - plotLeft) * (toKHz - fromKHz); }
 };
-PlotAxis ReadPlotAxis(const std::string& svg);
+
+struct PlotPicture {
+    std::string svg;
+    PlotAxis axis;
+};
+
+// The plot as tavrix-cli draws it; with fromKHz < toKHz, of that span of
+// the band only (the site's range narrowed to it). Empty when cancelled.
+PlotPicture MakePlot(const Site& site, int fromKHz = 0, int toKHz = 0, const std::atomic<bool>* cancel = nullptr);
 
 // The products of the site between two frequencies, for a plot's tooltip:
-// one line each, "1a + 1b - 1c at 930 kHz: 680 (KXYZ), 810, 560", hits first.
+// one line each, "1a + 1b - 1c at 930 kHz: a 810, b 680 (KXYZ), c 560".
 std::vector<std::string> ProductsBetween(const Site& site, int fromKHz, int toKHz, std::size_t most);

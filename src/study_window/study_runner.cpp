@@ -25,12 +25,13 @@ void StudyRunner::Start(const Site& site)
 {
     if (control_)
         control_->cancel = true;
-    control_ = std::make_shared<StudyControl>();
+    control_ = std::make_shared<RunControl>();
     const unsigned generation = ++generation_;
     running_ = true;
     ++pending_;
     auto* watcher = new QFutureWatcher<std::optional<StudyResult>>(this);
-    connect(watcher, &QFutureWatcher<std::optional<StudyResult>>::finished, this, [this, watcher, generation] {
+    const std::shared_ptr<RunControl> control = control_;
+    connect(watcher, &QFutureWatcher<std::optional<StudyResult>>::finished, this, [this, watcher, generation, control] {
         --pending_;
         watcher->deleteLater();
         if (generation != generation_)
@@ -39,10 +40,11 @@ void StudyRunner::Start(const Site& site)
         const std::optional<StudyResult> result = watcher->result();
         if (result)
             emit Finished(*result);
+        else if (!control->failure.empty())
+            emit Failed(QString::fromStdString(control->failure));
         else
             emit Cancelled();
     });
-    const std::shared_ptr<StudyControl> control = control_;
     watcher->setFuture(QtConcurrent::run(StudyThreads(), [site, control] { return RunStudy(site, *control); }));
 }
 
@@ -51,8 +53,8 @@ void StudyRunner::Cancel()
     if (!running_)
         return;
     control_->cancel = true;
-    // The window is free at once; the thread ends on its own and its result
-    // is dropped.
+    // The window is free at once; the engine stops at its next look at the
+    // flag, and whatever it gives is dropped.
     ++generation_;
     running_ = false;
     emit Cancelled();

@@ -1,7 +1,8 @@
 #pragma once
 
 // Runs studies on a worker thread, one at a time from the window's view: a
-// new start supersedes the running study, whose result is dropped.
+// new start supersedes the running study, which is told to stop and whose
+// result is dropped.
 
 #include "study_window/study_engine.h"
 
@@ -32,9 +33,11 @@ public:
 signals:
     void Finished(const StudyResult& result);
     void Cancelled();
+    // The study ended without a result, e.g. out of memory.
+    void Failed(const QString& why);
 
 private:
-    std::shared_ptr<StudyControl> control_;
+    std::shared_ptr<RunControl> control_;
     unsigned generation_ = 0;
     bool running_ = false;
     int pending_ = 0; // threads still working, also superseded ones

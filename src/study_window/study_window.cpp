@@ -28,6 +28,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -37,6 +39,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <new>
 #include <set>
 
 namespace {
@@ -104,8 +107,19 @@ StudyWindow::StudyWindow(StudyPrompts prompts, QWidget* parent) : QMainWindow(pa
 
     mainSplitter_ = new QSplitter(Qt::Horizontal, this);
     mainSplitter_->setObjectName(QStringLiteral("mainSplitter"));
-    auto* sitePanel = new QWidget(mainSplitter_);
+    // The site panel scrolls rather than setting the window's least height:
+    // at 1366x768, or with a scale factor of 2 on 1920x1080, the window must
+    // fit the screen.
+    auto* siteScroll = new QScrollArea(mainSplitter_);
+    siteScroll->setObjectName(QStringLiteral("siteScroll"));
+    siteScroll->setWidgetResizable(true);
+    siteScroll->setFrameShape(QFrame::NoFrame);
+    auto* sitePanel = new QWidget;
     BuildSitePanel(sitePanel);
+    siteScroll->setWidget(sitePanel);
+    // Wide enough for the tables as a rule; narrower screens scroll it.
+    siteScroll->setMinimumWidth(std::min(sitePanel->minimumSizeHint().width(), 260));
+    mainSplitter_->setSizes({sitePanel->sizeHint().width() + siteScroll->verticalScrollBar()->sizeHint().width(), 800});
     answerSplitter_ = new QSplitter(Qt::Vertical, mainSplitter_);
     answerSplitter_->setObjectName(QStringLiteral("answerSplitter"));
     BuildAnswerPanel(answerSplitter_);
@@ -131,11 +145,19 @@ StudyWindow::StudyWindow(StudyPrompts prompts, QWidget* parent) : QMainWindow(pa
     connect(progressTimer_, &QTimer::timeout, this, &StudyWindow::UpdateProgress);
     connect(runner_, &StudyRunner::Finished, this, &StudyWindow::ShowResult);
     connect(runner_, &StudyRunner::Cancelled, this, [this] {
+        plot_->Cancel();
         progressTimer_->stop();
         progress_->hide();
         cancelButton->hide();
         statusLabel_->setText(
             tr("Study cancelled; the table shows the last finished study. Edit the site to run it again."));
+        started_ = false;
+    });
+    connect(runner_, &StudyRunner::Failed, this, [this](const QString& why) {
+        progressTimer_->stop();
+        progress_->hide();
+        cancelButton->hide();
+        statusLabel_->setText(tr("No answer: %1; the table shows the last finished study.").arg(why));
         started_ = false;
     });
     connect(carriers_, &SiteTableModel::EntriesEdited, this, &StudyWindow::SiteEdited);
@@ -473,6 +495,11 @@ bool StudyWindow::StudyRunning() const
     return runner_->Running();
 }
 
+int StudyWindow::StudyProgress() const
+{
+    return runner_->Permille();
+}
+
 void StudyWindow::WaitForStudy()
 {
     runner_->WaitForIdle();
@@ -522,7 +549,7 @@ void StudyWindow::UpdateViewChannels()
     const QSignalBlocker block(viewChannelBox);
     viewChannelBox->clear();
     viewChannelBox->addItem(tr("all"));
-    for (const ChannelVerdict& v : verdicts_->Verdicts())
+    for (const SiteVerdict& v : verdicts_->Verdicts())
         viewChannelBox->addItem(
             v.channel.name.empty()
                 ? QString::number(v.channel.kHz)
@@ -694,7 +721,7 @@ bool StudyWindow::OpenFile(const QString& path)
     } else if (file.size() > MostSiteFileBytes) {
         error = tr("larger than 16 MiB");
     } else {
-        read = ParseSiteFile(file.readAll().toStdString());
+        read = ReadSiteText(file.readAll().toStdString());
         error = QString::fromStdString(read.error);
     }
     if (!read.site) {
@@ -750,8 +777,19 @@ bool StudyWindow::ExportTo(ExportFormat format, const QString& path)
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::string bytes = ExportText(lastGood_, format);
-    const FileSaveResult saved = SaveFileAtomically(QFile::encodeName(path).toStdString(), bytes);
+    // Written as it is made and saved all or nothing, as tavrix-cli writes
+    // --output.
+    FileSave file(QFile::encodeName(path).toStdString());
+    FileSaveResult saved = file.Open();
+    try {
+        if (saved.ok) {
+            WriteExport(lastGood_, format,
+                        [&file](const char* data, std::size_t size) { return file.Write(data, size); });
+            saved = file.Commit();
+        }
+    } catch (const std::bad_alloc&) {
+        saved = {false, "the export needs more memory than there is"};
+    }
     QApplication::restoreOverrideCursor();
     if (!saved.ok) {
         prompts_.warn(this, tr("Not exported: %1").arg(QString::fromStdString(saved.error)));
@@ -836,15 +874,15 @@ void StudyWindow::RestoreState()
     hitsTable_->horizontalHeader()->restoreState(settings.value(QStringLiteral("hitsColumns")).toByteArray());
     verdictsTable_->horizontalHeader()->restoreState(settings.value(QStringLiteral("verdictColumns")).toByteArray());
     // Stored on a larger screen, the window would hang off this one: keep it
-    // inside the screen's free area.
+    // inside the screen's free area, no smaller than its contents allow.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect free = screen->availableGeometry();
         QRect frame = geometry();
-        frame.setSize(frame.size().boundedTo(free.size() - QSize(16, 40)));
-        if (!free.contains(frame))
-            frame.moveTopLeft(QPoint(
-                std::clamp(frame.left(), free.left(), free.right() - frame.width()),
-                std::clamp(frame.top(), free.top() + 30, std::max(free.top() + 30, free.bottom() - frame.height()))));
+        frame.setSize(frame.size().boundedTo(free.size() - QSize(16, 40)).expandedTo(minimumSizeHint()));
+        const int top = std::min(free.top() + 30, free.bottom() - frame.height());
+        frame.moveTopLeft(
+            QPoint(std::max(free.left(), std::min(frame.left(), free.right() + 1 - frame.width())),
+                   std::max(free.top(), std::clamp(frame.top(), top, free.bottom() + 1 - frame.height()))));
         setGeometry(frame);
     }
 }

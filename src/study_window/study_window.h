@@ -64,6 +64,8 @@ public:
     // The text under the site tables: the first bad cell, or nothing.
     QString ProblemText() const;
     bool StudyRunning() const;
+    // Thousandths of the running (or last cancelled) study done; -1 when unknown.
+    int StudyProgress() const;
     void WaitForStudy();
 
     SiteTableModel* Carriers() const { return carriers_; }

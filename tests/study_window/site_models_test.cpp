@@ -19,7 +19,9 @@ TEST(SiteTableModel, EachCellIsCheckedWithTheReasonInTheCliWords)
 {
     const CellCase cases[] = {
         {SiteList::Carriers, "1010", "WINS", "", ""},
-        {SiteList::Carriers, "10x", "", "'10x' is not a whole number", ""},
+        {SiteList::Carriers, "10x", "", "'10x' is not a number or FROM-TO/STEP; allowed: 1 to 30000 (kHz)", ""},
+        {SiteList::Carriers, "1010=WINS", "", "the name goes in its own cell", ""},
+        {SiteList::Carriers, "530-550/10", "", "is a range; add it with Add range", ""},
         {SiteList::Carriers, "0", "", "'0' is out of range; allowed: 1 to 30000 (kHz)", ""},
         {SiteList::Carriers, "30001", "", "is out of range", ""},
         {SiteList::Protected, "0", "", "", ""},
@@ -82,9 +84,10 @@ TEST(SiteTableModel, AddRangeExpandsOrSaysWhyNot)
     SiteTableModel model(SiteList::Protected);
     EXPECT_TRUE(model.AddRange("530-570/20").isEmpty());
     EXPECT_EQ(model.Entries(), (std::vector<SiteEntry>{{530, ""}, {550, ""}, {570, ""}}));
-    EXPECT_EQ(model.AddRange("600-500/10"), "'600-500/10' runs downwards (FROM > TO)");
-    EXPECT_EQ(model.AddRange("500-600/0"), "'500-600/0' has a step below 1");
-    EXPECT_EQ(model.AddRange("500-600"), "'500-600' is not FROM-TO/STEP");
+    EXPECT_EQ(model.AddRange("600-500/10"), "'600-500/10' runs downwards (FROM > TO); allowed: 0 to 999999 (kHz)");
+    EXPECT_EQ(model.AddRange("500-600/0"), "'500-600/0' has a step below 1; allowed: 0 to 999999 (kHz)");
+    EXPECT_EQ(model.AddRange("500-600"), "'500-600' is not a number or FROM-TO/STEP; allowed: 0 to 999999 (kHz)");
+    EXPECT_EQ(model.AddRange("500"), "'500' is not FROM-TO/STEP");
     EXPECT_EQ(model.rowCount(), 3);
 }
 
@@ -100,7 +103,7 @@ TEST(SiteFile, WrittenAndReadBack)
     site.threeSignal = true;
     site.lower = 530;
     site.upper = 1700;
-    const SiteFileRead read = ParseSiteFile(SiteFileText(site));
+    const SiteFileRead read = ReadSiteText(SiteFileText(site));
     ASSERT_TRUE(read.site) << read.error;
     EXPECT_EQ(*read.site, site);
 }
@@ -109,13 +112,17 @@ TEST(SiteFile, BadFilesSayWhy)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"{", "parse error"},
-        {R"({"carriers": [{"kHz": 560}, {"kHz": 680}], "colour": 1})", "\"colour\": unknown key"},
-        {R"({"carriers": [{"kHz": 560}, {"kHz": 680}], "guard": "10"})", "\"guard\": not a whole number"},
-        {R"({"carriers": [{"kHz": 560}]})", "\"carriers\": 1 carrier given"},
-        {R"({"carriers": [{"kHz": 560}, {"kHz": 40000}]})", "'40000' is out of range"},
+        {R"({"carriers": [{"kHz": 560}, {"kHz": 680}], "colour": 1})", "colour: unknown key"},
+        {R"({"carriers": [{"kHz": 560}, {"kHz": 680}], "guard": "10"})", "guard: is string, not a whole number"},
+        {R"({"carriers": [{"kHz": 560}]})", "carriers: 1 carrier; a site needs at least 2"},
+        {R"({"carriers": [{"kHz": 560}, {"kHz": 40000}]})", "carriers[1].kHz: 40000 is out of range"},
+        // What tavrix-cli refuses too, beyond the file's format.
+        {R"({"carriers": [560, 680, 560]})", "carriers: 560 kHz is given twice"},
+        {R"({"carriers": [560, 680], "protected": [{"kHz": 930, "name": "A"}, {"kHz": 930, "name": "B"}]})",
+         "protected: 930 kHz is named 'A' and 'B'"},
     };
     for (const auto& [text, reason] : cases) {
-        const SiteFileRead read = ParseSiteFile(text);
+        const SiteFileRead read = ReadSiteText(text);
         EXPECT_FALSE(read.site) << text;
         EXPECT_NE(read.error.find(reason), std::string::npos) << text << ": " << read.error;
     }

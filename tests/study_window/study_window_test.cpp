@@ -13,6 +13,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QPrinter>
+#include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -26,7 +28,7 @@ Site FourStations()
 {
     Site site;
     site.carriers = {{560, ""}, {680, ""}, {810, ""}, {1010, ""}};
-    site.protectedChannels = {{930, ""}, {1130, ""}, {760, ""}, {890, ""}, {1260, ""}};
+    site.protectedChannels = {{760, ""}, {890, ""}, {930, ""}, {1130, ""}, {1260, ""}};
     site.order = 3;
     site.guard = 10;
     return site;
@@ -101,7 +103,8 @@ TEST_F(StudyWindowTest, ABadCellSaysWhyAndTheStudyKeepsTheLastGoodSite)
     SiteTableModel* carriers = window->Carriers();
     carriers->setData(carriers->index(3, 0), "1O10", Qt::EditRole);
     window->WaitForStudy();
-    EXPECT_EQ(window->ProblemText(), "Carriers: Row 4, kHz: '1O10' is not a whole number");
+    EXPECT_EQ(window->ProblemText(),
+              "Carriers: Row 4, kHz: '1O10' is not a number or FROM-TO/STEP; allowed: 1 to 30000 (kHz)");
     EXPECT_EQ(window->Hits()->rowCount(), rows);
     EXPECT_EQ(window->StudiedSite().carriers.back().kHz, 1010);
     EXPECT_TRUE(warnings.isEmpty());
@@ -206,7 +209,7 @@ TEST_F(StudyWindowTest, AnUnreadableSiteFileOpensNothingAndSaysWhyOnce)
     WriteFile(path, R"({"carriers": [{"kHz": 560}, {"kHz": 680}], "guard": -1})");
     EXPECT_FALSE(window->OpenFile(QString::fromStdString(path)));
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings[0].contains("\"guard\": not a whole number")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains("guard: -1 is out of range (0 to 1000)")) << warnings[0].toStdString();
     EXPECT_EQ(window->CurrentSite(), FourStations());
     EXPECT_FALSE(window->OpenFile(QString::fromStdString(dir / "missing.tavrix")));
     EXPECT_EQ(warnings.size(), 2);
@@ -224,7 +227,7 @@ TEST_F(StudyWindowTest, ClosingWithUnsavedChangesAsks)
     answer = QMessageBox::Save;
     chosenFile = QString::fromStdString(dir / "asked");
     EXPECT_TRUE(window->close());
-    const SiteFileRead saved = ParseSiteFile(ReadFile(dir / "asked.tavrix"));
+    const SiteFileRead saved = ReadSiteText(ReadFile(dir / "asked.tavrix"));
     ASSERT_TRUE(saved.site) << saved.error;
     EXPECT_EQ(*saved.site, FourStations());
 
@@ -241,27 +244,153 @@ TEST_F(StudyWindowTest, ExportsAreTheBytesOfTavrixCli)
     site.guard = 20;
     site.lower = 530;
     site.upper = 1700;
-    Show(site);
-    const std::vector<std::string> request = {"--order",    "3",
-                                              "--guard",    "20",
-                                              "--lower",    "530",
-                                              "--upper",    "1700",
-                                              "--carriers", "560,680,810,1010",
-                                              "--protect",  "930,1130,760,890,1260"};
+    // The same four stations named, with three-signal products up to order 5.
+    Site named = FourStations();
+    named.carriers = {{560, "KAAA"}, {680, "KBBB-2"}, {810, ""}, {1010, "WINS"}};
+    named.protectedChannels[2].name = "CLEAR(1)";
+    named.threeSignal = true;
+    named.maxOrder = 5;
+    named.oddOnly = true;
+    named.order = 4;
     const std::pair<ExportFormat, const char*> formats[] = {{ExportFormat::Csv, "csv"},
                                                             {ExportFormat::Json, "json"},
                                                             {ExportFormat::Report, "report"},
                                                             {ExportFormat::Svg, "svg"}};
-    for (const auto& [format, name] : formats) {
-        SCOPED_TRACE(name);
-        const std::string path = dir / (std::string("export.") + name);
-        ASSERT_TRUE(window->ExportTo(format, QString::fromStdString(path)));
-        std::vector<std::string> args = request;
-        args.insert(args.end(), {"--format", name});
-        const Result cli = RunCli(args);
-        ASSERT_EQ(cli.status, 0) << cli.err;
-        EXPECT_EQ(ReadFile(path), cli.out);
+    const std::vector<std::string> plainArgs = {"--order",    "3",
+                                                "--guard",    "20",
+                                                "--lower",    "530",
+                                                "--upper",    "1700",
+                                                "--carriers", "560,680,810,1010",
+                                                "--protect",  "930,1130,760,890,1260"};
+    for (const Site* shown : {&site, &named}) {
+        Show(*shown);
+        // The named site is given to tavrix-cli as the window saves it.
+        const std::string sitePath = dir / "asked.tavrix";
+        ASSERT_TRUE(window->SaveTo(QString::fromStdString(sitePath)));
+        for (const auto& [format, name] : formats) {
+            SCOPED_TRACE(std::string(name) + (shown == &named ? " named" : ""));
+            const std::string path = dir / (std::string("export.") + name);
+            ASSERT_TRUE(window->ExportTo(format, QString::fromStdString(path)));
+            std::vector<std::string> args = shown == &site ? plainArgs : std::vector<std::string>{"--site", sitePath};
+            args.insert(args.end(), {"--format", name});
+            const Result cli = RunCli(args);
+            ASSERT_EQ(cli.status, 0) << cli.err;
+            EXPECT_EQ(ReadFile(path), cli.out);
+        }
     }
+    // The named three-signal CSV has what the site asked: the names, third
+    // carriers and odd orders up to 5 only.
+    const std::string csv = ExportText(named, ExportFormat::Csv);
+    EXPECT_NE(csv.find(",KBBB-2,"), std::string::npos);
+    EXPECT_NE(csv.find("1a + 1b - 1c"), std::string::npos);
+    EXPECT_NE(csv.find("CLEAR(1)"), std::string::npos);
+}
+
+TEST_F(StudyWindowTest, ThreeSignalProductsNamesAndOrderLimitsReachTheTable)
+{
+    Site site = FourStations();
+    site.carriers[1].name = "KBBB";
+    site.protectedChannels[2].name = "CLEAR";
+    site.threeSignal = true;
+    Show(site);
+    // Every protected channel is hit by a product of three stations, e.g.
+    // 680 + 810 - 560 = 930.
+    const VerdictsModel* verdicts = window->Verdicts();
+    ASSERT_EQ(verdicts->rowCount(), 5);
+    for (int row = 0; row < verdicts->rowCount(); ++row)
+        EXPECT_NE(verdicts->data(verdicts->index(row, VerdictsModel::VerdictColumn), Qt::DisplayRole).toString(),
+                  "clean");
+    const HitsTableModel* hits = window->Hits();
+    bool found = false;
+    for (int row = 0; row < hits->rowCount(); ++row) {
+        const auto text = [&](int column) { return hits->data(hits->index(row, column), Qt::DisplayRole).toString(); };
+        if (text(HitsTableModel::ProductColumn) == "1a + 1b - 1c" && text(HitsTableModel::FrequencyColumn) == "930") {
+            found = true;
+            EXPECT_EQ(text(HitsTableModel::ProtectedNameColumn), "CLEAR");
+            EXPECT_EQ(text(HitsTableModel::OrderColumn), "3");
+            EXPECT_EQ(text(HitsTableModel::CarrierAColumn), "810");
+            EXPECT_EQ(text(HitsTableModel::CarrierBColumn), "680 KBBB");
+            EXPECT_EQ(text(HitsTableModel::CarrierCColumn), "560");
+        }
+    }
+    EXPECT_TRUE(found);
+
+    // The study's own limits leave out what they exclude (the view's filter
+    // is off).
+    window->maxOrderBox->setCurrentIndex(window->maxOrderBox->findData(3));
+    window->oddOnlyBox->setChecked(true);
+    window->WaitForStudy();
+    ASSERT_GT(hits->rowCount(), 0);
+    for (int row = 0; row < hits->rowCount(); ++row)
+        EXPECT_EQ(hits->data(hits->index(row, HitsTableModel::OrderColumn), Qt::DisplayRole).toInt(), 3);
+}
+
+// The whole band against every channel, with products of three stations:
+// a study that takes a while, cancelled part way.
+Site WholeBand()
+{
+    Site site;
+    for (int kHz = 530; kHz <= 1700; kHz += 10) {
+        site.carriers.push_back({kHz, ""});
+        site.protectedChannels.push_back({kHz, ""});
+    }
+    site.order = 7;
+    site.maxOrder = 7;
+    site.threeSignal = true;
+    return site;
+}
+
+TEST_F(StudyWindowTest, ALargeStudyShowsProgressAndStopsWhenCancelled)
+{
+    Show(FourStations());
+    const int shownRows = window->Hits()->rowCount();
+    int shown = 0;
+    QObject::connect(window.get(), &StudyWindow::StudyShown, [&shown] { ++shown; });
+    window->SetSite(WholeBand());
+    ASSERT_TRUE(window->StudyRunning());
+    // The engine tells the window how far it is.
+    QTRY_VERIFY_WITH_TIMEOUT(window->StudyProgress() > 0, 60000);
+    ASSERT_LT(window->StudyProgress(), 1000);
+    window->cancelButton->click();
+    EXPECT_FALSE(window->StudyRunning());
+    window->WaitForStudy();
+    // The engine stopped where it was rather than finishing unseen.
+    EXPECT_LT(window->StudyProgress(), 1000);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(window->Hits()->rowCount(), shownRows);
+}
+
+TEST_F(StudyWindowTest, PrintingGivesTheReport)
+{
+    Site site = FourStations();
+    site.protectedChannels[2].name = "CLEAR";
+    Show(site);
+    const std::string path = dir / "report.pdf";
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(path));
+    window->PrintReport(printer);
+    const Result text = RunShell("pdftotext '" + path + "' -");
+    ASSERT_EQ(text.status, 0) << text.err;
+    // The report's lines, as tavrix-cli writes them.
+    const std::string report = ExportText(site, ExportFormat::Report);
+    const std::string firstLine = report.substr(0, report.find('\n'));
+    EXPECT_NE(text.out.find(firstLine), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("CLEAR"), std::string::npos);
+}
+
+TEST_F(StudyWindowTest, AWindowStoredOnALargerScreenFitsThisOne)
+{
+    const QRect free = window->screen()->availableGeometry();
+    window->setGeometry(free.right() - 100, free.bottom() - 100, free.width() * 2, free.height() * 2);
+    window->setWindowModified(false);
+    ASSERT_TRUE(window->close());
+    window.reset();
+    window = std::make_unique<StudyWindow>(StudyPrompts{});
+    window->show();
+    EXPECT_TRUE(free.contains(window->geometry())) << window->geometry().x() << "," << window->geometry().y() << " "
+                                                   << window->geometry().width() << "x" << window->geometry().height();
+    EXPECT_GE(window->width(), free.width() / 2);
 }
 
 TEST_F(StudyWindowTest, SelectedRowsCopyAsCsvLines)
