@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # End-to-end runs of tavrix-study under its own X server and window manager,
 # driven with the keyboard alone through xdotool:
-#   1. type the four-station site (carriers, protected channels, order 3,
-#      three-signal products) -> export CSV -> the same bytes as tavrix-cli ->
-#      save -> quit -> "tavrix-study FILE" opens it -> export again -> quit;
-#   2. open a whole-band site, cancel its study with Esc while it runs, and
-#      the window still answers (the About box opens and closes).
+#   1. type the four-station site (carriers, one named, protected channels,
+#      order 3, three-signal products) -> the hits table copied as CSV and an
+#      export are the bytes of tavrix-cli -> save -> quit -> "tavrix-study
+#      FILE" opens it -> export again -> quit;
+#   2. open a whole-band three-signal site: the window answers while it runs
+#      (the About box opens and closes), Esc cancels it, and the program
+#      quits within seconds; quitting with the study still running is as
+#      quick.
 #
 # Usage: study_e2e_test.sh TAVRIX_STUDY TAVRIX_CLI ARTIFACT_DIR
 # On failure it says the step, leaves study-e2e-failure.png and the program's
@@ -22,7 +25,7 @@ artifacts=$3
 mkdir -p "$artifacts"
 rm -f "$artifacts"/study-e2e-*
 
-for tool in Xvfb openbox xdotool xprop import cmp; do
+for tool in Xvfb openbox xdotool xprop xclip import cmp; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install_deps.sh test)" >&2; exit 1; }
 done
 
@@ -112,17 +115,20 @@ start() {
   app_pid=$!
   wait_for "the window \"$title\"" 30 active_titled "$title"
 }
+# The process ends once its study threads have stopped; they stop when told,
+# so this takes seconds even in the middle of a long study.
 quit() {
   step="quitting"
+  local started=$SECONDS
   key ctrl+q
-  # The process ends once the study threads have stopped.
-  local deadline=$((SECONDS + 120))
+  local deadline=$((SECONDS + 15))
   while kill -0 "$app_pid" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || fail "tavrix-study did not quit"
+    [ $SECONDS -lt $deadline ] || fail "tavrix-study did not quit within 15 s"
     sleep 0.1
   done
   wait "$app_pid" || fail "tavrix-study exited with status $?"
   app_pid=""
+  echo "quit in $((SECONDS - started)) s"
 }
 # A file dialog: the name typed into its file name field, Return.
 answer_file_dialog() {
@@ -148,6 +154,10 @@ for kHz in 560 680 810 1010; do
   type_text "$kHz"
   key Return
 done
+# The name cell of the last row: typing starts its editor.
+key Right
+type_text WINS
+key Return
 step="typing the protected channels"
 key alt+p
 for kHz in 930 1130 760 890 1260; do
@@ -161,20 +171,28 @@ type_text 3
 key Tab alt+r
 shot typed
 
-export_csv "$work/window.csv"
-step="comparing with tavrix-cli"
-three=()
-"$cli" --help | grep -q -- --three-signal && three=(--three-signal)
-"$cli" --order 3 --guard 10 "${three[@]}" --carriers 560,680,810,1010 --protect 930,1130,760,890,1260 \
+step="running tavrix-cli"
+"$cli" --order 3 --guard 10 --three-signal --carriers 560,680,810,1010=WINS --protect 930,1130,760,890,1260 \
   --format csv >"$work/cli.csv"
+grep -q ',930,' "$work/cli.csv" || fail "tavrix-cli has no hit on 930 kHz"
+grep -q ',WINS,' "$work/cli.csv" || fail "tavrix-cli's CSV does not name WINS"
+
+step="copying the hits table"
+key alt+i ctrl+a ctrl+c
+copied() { xclip -selection clipboard -o >"$work/table.csv" && [ -s "$work/table.csv" ]; }
+wait_for "the copied rows" 10 copied
+cmp "$work/table.csv" "$work/cli.csv" || fail "the hits table differs from tavrix-cli's rows"
+
+export_csv "$work/window.csv"
+step="comparing the export with tavrix-cli"
 cmp "$work/window.csv" "$work/cli.csv" || fail "the window's CSV differs from tavrix-cli's"
-grep -q ',930,' "$work/window.csv" || fail "no hit on 930 kHz in the export"
 
 step="saving"
 key ctrl+s
 answer_file_dialog "Save Site As" "$work/city.tavrix"
 wait_for "the saved site" 20 window_titled "city.tavrix - Tavrix Site Study"
 quit
+grep -q '"name": "WINS"' "$work/city.tavrix" || fail "the saved site lost the name"
 
 step="reopening through the command line"
 start "city.tavrix - Tavrix Site Study" "$work/city.tavrix"
@@ -196,17 +214,21 @@ step="writing the whole-band site"
   printf '], "order": 7, "three_signal": true, "guard": 10}\n'
 } >"$work/band.tavrix"
 start "band.tavrix - Tavrix Site Study" "$work/band.tavrix"
-step="cancelling the study"
-key Escape
-shot cancelled
-step="checking the window answers"
+step="checking the window answers during the study"
 for round in 1 2; do
   key alt+h a
   wait_for "the About box (round $round)" 10 active_dialog "About Tavrix Site Study"
   key Return
   wait_for "the window again (round $round)" 10 active_titled "band.tavrix - Tavrix Site Study"
-  # Start a fresh study, then ask again while it runs.
-  key alt+o Up
 done
+shot running
+step="cancelling the study"
+key Escape
+shot cancelled
+quit
+
+step="quitting in the middle of the study"
+start "band.tavrix - Tavrix Site Study" "$work/band.tavrix"
+sleep 1
 quit
 echo "PASS"
