@@ -2,6 +2,8 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QStringList>
 
 void HitsTableModel::SetResult(const StudyResult& result)
@@ -196,9 +198,10 @@ QVariant VerdictsModel::data(const QModelIndex& index, int role) const
         return {};
     const SiteVerdict& v = verdicts_[static_cast<std::size_t>(index.row())];
     if (role == Qt::ForegroundRole && index.column() == VerdictColumn) {
+        const QColor base = QGuiApplication::palette().color(QPalette::Base);
         if (v.checked != CheckedPart::All)
-            return QBrush(QColor(0xb0, 0x6d, 0x00));
-        return v.hits > 0 ? QBrush(QColor(0xd6, 0x27, 0x28)) : QBrush(QColor(0x2c, 0xa0, 0x2c));
+            return QBrush(ToneColour(Tone::Partial, base));
+        return QBrush(ToneColour(v.hits > 0 ? Tone::Bad : Tone::Good, base));
     }
     if (role == Qt::TextAlignmentRole)
         return index.column() == ChannelColumn || index.column() == HitsColumn

@@ -4,6 +4,7 @@
 // verdict of each protected channel.
 
 #include "study_window/study_engine.h"
+#include "study_window/tone.h"
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>

@@ -1,4 +1,8 @@
 #include "study_window/site_table_model.h"
+#include "study_window/tone.h"
+
+#include <QGuiApplication>
+#include <QPalette>
 
 #include <QBrush>
 #include <QColor>
@@ -17,6 +21,15 @@ int SiteTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+namespace {
+
+QColor BadColour()
+{
+    return ToneColour(Tone::Bad, QGuiApplication::palette().color(QPalette::Base));
+}
+
+} // namespace
+
 QVariant SiteTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
@@ -31,9 +44,14 @@ QVariant SiteTableModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleDescriptionRole:
         return problem.isEmpty() ? QVariant() : QVariant(problem);
     case Qt::ForegroundRole:
-        return problem.isEmpty() ? QVariant() : QVariant(QBrush(QColor(0xd6, 0x27, 0x28)));
-    case Qt::BackgroundRole:
-        return problem.isEmpty() ? QVariant() : QVariant(QBrush(QColor(0xd6, 0x27, 0x28, 48)));
+        return problem.isEmpty() ? QVariant() : QVariant(QBrush(BadColour()));
+    case Qt::BackgroundRole: {
+        if (problem.isEmpty())
+            return {};
+        QColor tint = BadColour();
+        tint.setAlpha(48);
+        return QBrush(tint);
+    }
     case Qt::TextAlignmentRole:
         return index.column() == KHzColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     default:

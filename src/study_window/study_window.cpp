@@ -219,7 +219,6 @@ void StudyWindow::BuildSitePanel(QWidget* panel)
 
     problemLabel_ = new QLabel;
     problemLabel_->setWordWrap(true);
-    problemLabel_->setStyleSheet(QStringLiteral("color: #d62728"));
     problemLabel_->setAccessibleName(tr("Input problem"));
     layout->addWidget(problemLabel_);
 
@@ -467,6 +466,9 @@ void StudyWindow::SiteEdited()
         problem_ = tr("Protected channels: ") + protected_->FirstProblem();
     else if (const std::string whole = SiteProblem(site); !whole.empty())
         problem_ = tr("Carriers: ") + QString::fromStdString(whole);
+    QPalette problemPalette = problemLabel_->palette();
+    problemPalette.setColor(QPalette::WindowText, ToneColour(Tone::Bad, palette().color(QPalette::Window)));
+    problemLabel_->setPalette(problemPalette);
     problemLabel_->setText(problem_.isEmpty() ? QString() : problem_ + tr(" (the study shows the last good site)"));
     if (!problem_.isEmpty())
         return;

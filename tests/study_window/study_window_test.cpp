@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -178,6 +180,55 @@ TEST_F(StudyWindowTest, VerdictsSayCleanOnlyForChannelsCheckedWhole)
     EXPECT_EQ(verdict(1), "2 hits");
     EXPECT_EQ(verdicts->data(verdicts->index(1, VerdictsModel::ByOrderColumn), Qt::DisplayRole).toString(),
               "order 2: 1, order 3: 1");
+}
+
+// WCAG's relative luminance and contrast ratio.
+double Luminance(const QColor& colour)
+{
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(StudyWindowTest, VerdictAndBadCellColoursReadOnALightAndADarkPalette)
+{
+    Site site;
+    site.carriers = {{1000, ""}, {1500, ""}};
+    site.protectedChannels = {{500, ""}, {535, ""}, {700, ""}}; // hit, checked in part, clean
+    site.order = 2;
+    site.guard = 10;
+    site.lower = 530;
+    Show(site);
+    window->Carriers()->AppendRow("x");
+    const QPalette before = QApplication::palette();
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+    light.setColor(QPalette::Base, Qt::white);
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    for (const QPalette& palette : {light, dark}) {
+        QApplication::setPalette(palette);
+        const QColor base = palette.color(QPalette::Base);
+        const VerdictsModel* verdicts = window->Verdicts();
+        ASSERT_EQ(verdicts->rowCount(), 3);
+        for (int row = 0; row < verdicts->rowCount(); ++row) {
+            const QColor text = verdicts->data(verdicts->index(row, VerdictsModel::VerdictColumn), Qt::ForegroundRole)
+                                    .value<QBrush>()
+                                    .color();
+            EXPECT_GE(Contrast(text, base), 4.5) << row << " on " << base.name().toStdString();
+        }
+        const SiteTableModel* carriers = window->Carriers();
+        const QColor bad = carriers->data(carriers->index(2, 0), Qt::ForegroundRole).value<QBrush>().color();
+        EXPECT_GE(Contrast(bad, base), 4.5) << "bad cell on " << base.name().toStdString();
+    }
+    QApplication::setPalette(before);
 }
 
 TEST_F(StudyWindowTest, SaveAndOpenGiveTheSameSite)
