@@ -17,7 +17,7 @@ build=(
 test=(
   libgtest-dev libbenchmark-dev libexpat1-dev
   clang-format clang-tidy clang-14 libclang-rt-14-dev locales
-  xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils librsvg2-bin libx11-dev
+  xvfb xauth openbox xdotool x11-utils xclip imagemagick poppler-utils librsvg2-bin libx11-dev
   man-db bash-completion
   cups-daemon cups-client cups-filters
 )

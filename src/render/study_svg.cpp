@@ -132,13 +132,7 @@ Census Count(const StudyRequest& request, const StudyControl& control)
     return census;
 }
 
-struct Axis {
-    double from = 0; // kHz at PlotLeft
-    double to = 1;   // kHz at PlotRight
-
-    double X(double kHz) const { return PlotLeft + (kHz - from) / (to - from) * (PlotRight - PlotLeft); }
-    bool Shows(double kHz) const { return kHz >= from && kHz <= to; }
-};
+using Axis = StudyPlotAxis;
 
 // A limit that is given bounds its side. Where it is "none", the side reaches
 // the carriers and the protected channels with their guard bands, or, with
@@ -171,7 +165,16 @@ Axis MakeAxis(const StudyRequest& request, const Census& census)
         hi = lo + 10;
     }
     const double pad = (hi - lo) * 0.03;
-    return {lo - pad, hi + pad};
+    Axis axis;
+    axis.width = Width;
+    axis.height = Height;
+    axis.left = PlotLeft;
+    axis.right = PlotRight;
+    axis.top = PlotTop;
+    axis.base = BaseY;
+    axis.fromKHz = lo - pad;
+    axis.toKHz = hi + pad;
+    return axis;
 }
 
 // 1, 2 or 5 times a power of ten, at least raw and at least 1.
@@ -257,7 +260,7 @@ bool WriteChannels(StudySvgWriter& svg, const StudyRequest& request, const Axis&
             svg.Rect(left, PlotTop, right - left, BaseY - PlotTop, GuardColour);
     };
     for (const int channel : request.protectedKHz) {
-        if (channel + request.guard < axis.from || channel - request.guard > axis.to) {
+        if (channel + request.guard < axis.fromKHz || channel - request.guard > axis.toKHz) {
             if (outside.size() < 8)
                 outside.push_back(channel);
             ++outsideCount;
@@ -289,12 +292,14 @@ bool WriteChannels(StudySvgWriter& svg, const StudyRequest& request, const Axis&
 
 } // namespace
 
-void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl& control)
+void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl& control, StudyPlotAxis* axisUsed)
 {
     const Census census = Count(request, control);
     const Axis axis = MakeAxis(request, census);
-    const auto firstShown = static_cast<std::size_t>(std::max(0.0, std::ceil(axis.from)));
-    const std::size_t endShown = std::min(census.products.size(), static_cast<std::size_t>(std::floor(axis.to)) + 1);
+    if (axisUsed)
+        *axisUsed = axis;
+    const auto firstShown = static_cast<std::size_t>(std::max(0.0, std::ceil(axis.fromKHz)));
+    const std::size_t endShown = std::min(census.products.size(), static_cast<std::size_t>(std::floor(axis.toKHz)) + 1);
     std::size_t shown = 0;
     std::size_t shownHits = 0;
     int highestShownOrder = 3;
@@ -345,9 +350,9 @@ void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl
     const bool guardsDrawn = request.protectedKHz.size() > outsideChannelCount;
 
     // Frequency axis with about ten ticks.
-    const double step = NiceStep((axis.to - axis.from) / 10);
-    const double firstTick = std::ceil(std::max(axis.from, 0.0) / step) * step;
-    for (int tick = 0; firstTick + tick * step <= axis.to; ++tick) {
+    const double step = NiceStep((axis.toKHz - axis.fromKHz) / 10);
+    const double firstTick = std::ceil(std::max(axis.fromKHz, 0.0) / step) * step;
+    for (int tick = 0; firstTick + tick * step <= axis.toKHz; ++tick) {
         const double kHz = firstTick + tick * step;
         const double x = axis.X(kHz);
         svg.Line(x, BaseY, x, BaseY + 6, SvgTextColour, 1);
@@ -364,9 +369,9 @@ void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl
     } else if (slices) {
         // Counts per slice of the band, coloured by the lowest order there;
         // the hits over them in red.
-        const double sliceKHz = NiceStep((axis.to - axis.from) * SlicePx / (PlotRight - PlotLeft));
-        const double first = std::floor(axis.from / sliceKHz) * sliceKHz;
-        const auto count = static_cast<std::size_t>(std::ceil((axis.to - first) / sliceKHz)) + 1;
+        const double sliceKHz = NiceStep((axis.toKHz - axis.fromKHz) * SlicePx / (PlotRight - PlotLeft));
+        const double first = std::floor(axis.fromKHz / sliceKHz) * sliceKHz;
+        const auto count = static_cast<std::size_t>(std::ceil((axis.toKHz - first) / sliceKHz)) + 1;
         std::vector<std::size_t> all(count, 0);
         std::vector<std::size_t> hit(count, 0);
         std::vector<int> lowest(count, MaxProductOrder);
