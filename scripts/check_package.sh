@@ -58,7 +58,8 @@ cli_depends=$(field "$cli_deb" Depends)
     pass "tavrix-cli depends on no graphical toolkit: $cli_depends" ||
     fail "tavrix-cli Depends: '$cli_depends'"
 gui_depends=$(field "$gui_deb" Depends)
-[[ $gui_depends == *libqt6widgets6* && $gui_depends == *fonts-liberation* && $gui_depends != *tavrix-cli* ]] &&
+[[ $gui_depends == *libqt6widgets6* && $gui_depends == *libqt6svg6* && $gui_depends == *fonts-liberation* &&
+    $gui_depends != *tavrix-cli* ]] &&
     pass "tavrix depends on Qt and the faces it is laid out for, not on tavrix-cli" ||
     fail "tavrix Depends: '$gui_depends'"
 
@@ -70,6 +71,10 @@ for path in usr/bin/tavrix-cli usr/share/man/man1/tavrix-cli.1.gz \
     in_package "$cli_deb" "$path" && pass "tavrix-cli: /$path" || fail "tavrix-cli: /$path is missing"
 done
 for path in usr/bin/tavrix usr/share/man/man1/tavrix.1.gz \
+    usr/bin/tavrix-study usr/share/man/man1/tavrix-study.1.gz \
+    usr/share/applications/org.tavrix.study.desktop \
+    usr/share/metainfo/org.tavrix.study.metainfo.xml \
+    usr/share/mime/packages/tavrix-site.xml \
     "usr/share/applications/$app_id.desktop" \
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     "usr/share/icons/hicolor/48x48/apps/$app_id.png" \
@@ -107,11 +112,13 @@ expected_csv=$(printf '%s\r\n' "Description,Frequency" "1a,1500" "2a,3000" "1b,1
 # Checks the programs found in the folder $1 (usr/bin of some root).
 check_programs() {
     local bin=$1 where=$2 program got
-    for program in tavrix tavrix-cli; do
+    for program in tavrix tavrix-study tavrix-cli; do
         [[ -x $bin/$program ]] || continue
         missing=$(ldd "$bin/$program" 2>&1 | grep 'not found')
         [[ -z $missing ]] && pass "$where: $program finds its libraries" || fail "$where: $program: $missing"
-        got=$("$bin/$program" --version 2>&1)
+        # tavrix-study reads its options through Qt, which needs a platform
+        # even for --version; there is no display here.
+        got=$(QT_QPA_PLATFORM=offscreen "$bin/$program" --version 2>&1)
         [[ $got == "$program $version" ]] && pass "$where: $program --version" ||
             fail "$where: $program --version said '$got'"
     done

@@ -4,6 +4,24 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
+
+namespace {
+
+// The programs' icon from the installed icon theme or, run from a build
+// tree, the copy built into the program.
+QIcon ProgramIcon()
+{
+    const QString name = QStringLiteral("org.tavrix.tavrix");
+    QIcon icon = QIcon::fromTheme(name);
+    if (icon.isNull()) {
+        for (const int size : {16, 32, 48, 64, 128, 256})
+            icon.addFile(QStringLiteral(":/icons/%1-%2.png").arg(name).arg(size));
+    }
+    return icon;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -13,6 +31,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Tavrix Site Study"));
     QApplication::setApplicationVersion(QStringLiteral(TAVRIX_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavrix.study"));
+    QApplication::setWindowIcon(ProgramIcon());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
