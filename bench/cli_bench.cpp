@@ -94,8 +94,10 @@ int main()
     }
     std::printf("study band order 7: %.1f ms\n", Median(bandMs));
     const auto median = [](const std::vector<std::string>& command) {
+        constexpr int Runs = 11;
         std::vector<double> ms;
-        for (int k = 0; k < 11; ++k)
+        ms.reserve(Runs);
+        for (int k = 0; k < Runs; ++k)
             ms.push_back(RunOnce(command).ms);
         return Median(ms);
     };

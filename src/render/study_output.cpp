@@ -109,7 +109,7 @@ void JsonName(std::string& out, const std::string& name)
 // "<indent>"key": ", a member at depth levels of four spaces.
 void JsonKey(std::string& out, int depth, const char* key)
 {
-    out.append(static_cast<std::size_t>(4 * depth), ' ');
+    out.append(4 * static_cast<std::size_t>(depth), ' ');
     out += '"';
     out += key;
     out += "\": ";
@@ -129,12 +129,12 @@ void JsonIntArray(TextOut& out, int depth, const std::vector<int>& values)
     std::string& text = out.Buffer();
     text += "[\n";
     for (std::size_t k = 0; k < values.size(); ++k) {
-        text.append(static_cast<std::size_t>(4 * (depth + 1)), ' ');
+        text.append(4 * static_cast<std::size_t>(depth + 1), ' ');
         AppendInt(text, values[k]);
         text += k + 1 < values.size() ? ",\n" : "\n";
         out.Pass();
     }
-    text.append(static_cast<std::size_t>(4 * depth), ' ');
+    text.append(4 * static_cast<std::size_t>(depth), ' ');
     text += ']';
 }
 

@@ -47,7 +47,7 @@ public:
     bool ok() const { return ok_; }
 
 private:
-    static constexpr std::size_t Chunk = 64 * 1024;
+    static constexpr std::size_t Chunk = std::size_t{64} * 1024;
     TextSink sink_;
     std::string buffer_;
     bool ok_ = true;

@@ -273,7 +273,7 @@ TEST(StudyScale, ThousandCarriersJsonWithinItsMemory)
 {
     if (Sanitized)
         GTEST_SKIP() << "ulimit -v cannot hold a sanitized program";
-    constexpr std::size_t Rows = 499500u * 98u;
+    constexpr std::size_t Rows = std::size_t{499500} * 98;
     const std::size_t limitKiB = (std::size_t{64} << 10) + Rows * 16 / 1024;
     const Result r = UnderMemoryLimit(limitKiB, "--order 7 --carriers 1-1000/1 --format json >/dev/null");
     EXPECT_EQ(r.status, 0) << r.err;
