@@ -379,6 +379,16 @@ int TForm::ShowModal(QWidget* owner)
     }
     QEventLoop loop;
     modalLoop_ = &loop;
+    // A window this one blocks can still be activated from the taskbar; it
+    // would then come to the front and ignore every input while this one
+    // stays minimised or behind it, and the program would look frozen. This
+    // window comes back up and to the front instead.
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &loop, [this](QWindow* focused) {
+        if (focused == nullptr || focused == windowHandle() || QApplication::activeModalWidget() != this)
+            return;
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        Show();
+    });
     Show();
     if (isVisible())
         loop.exec();
