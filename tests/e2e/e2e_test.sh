@@ -98,7 +98,10 @@ cleanup() {
   stop "$wm_pid"
   stop "$xvfb_pid"
   stop "$watchdog_pid"
-  [ -z "$cups_dir" ] || bash "$here/../ui/private_cupsd.sh" stop "$cups_dir" >/dev/null 2>&1 || true
+  if [ -n "$cups_dir" ]; then
+    bash "$here/../ui/private_cupsd.sh" stop "$cups_dir" >/dev/null 2>&1 || true
+    rm -rf "$cups_dir"
+  fi
   rm -rf "$work"
   exit $status
 }
@@ -148,7 +151,10 @@ grep -q 'display ":65000"' "$work/no-display.err" || fail "the message does not 
 # --- a print server of our own, its queue the default destination ---------------
 
 step="starting the print server"
-cups_dir="$work/cups"
+# Not inside $work: the server's filters run as another user, and must
+# reach its spool and output folders.
+cups_dir=$(mktemp -d "${TMPDIR:-/tmp}/tavrix-e2e-cups.XXXXXX")
+chmod 755 "$cups_dir"
 bash "$here/../ui/private_cupsd.sh" start "$cups_dir" default >"$work/cups.log" 2>&1 ||
   fail "the print server did not start: $(cat "$work/cups.log")"
 export CUPS_SERVER="$cups_dir/cups.sock"
@@ -518,7 +524,11 @@ shot print-dialog-queue
 step="printing to the default queue"
 xdotool key Return
 wait_for "the print dialog to close" 15 window_hidden "$dialog"
-wait_for "the job in the queue's output $printout" 60 is_pdf "$printout"
+if ! (wait_for "the job in the queue's output $printout" 60 is_pdf "$printout"); then
+  lpstat -W all -o >&2 || true
+  tail -n 20 "$cups_dir/log/error_log" >&2 || true
+  fail "the job did not reach the queue's output $printout"
+fi
 printed=$(file_stamp "$printout")
 
 # Then to a file: "Print to File (PDF)" is the last destination in the list

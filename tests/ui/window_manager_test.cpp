@@ -353,7 +353,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowManagerTest, FocusAndDefaultButtonShowFromTheStart)
 {
     StartProgram();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Velkor));
+    // QTest's wait for an active window would not do: it counts the main
+    // window as active while a notice transient for it still is, so after
+    // the notice it could return before the main window has the focus back.
+    ASSERT_TRUE(WaitUntilActive(Velkor));
     EXPECT_TRUE(Velkor->Submit->isDefault());
     EXPECT_FALSE(Velkor->Exit->isDefault());
 
@@ -369,7 +372,7 @@ TEST_F(WindowManagerTest, FocusAndDefaultButtonShowFromTheStart)
     Velkor->setAttribute(Qt::WA_KeyboardFocusChange, false);
     EXPECT_TRUE(WhileModal([] { QTest::keyClick(Velkor->F1, Qt::Key_Return); },
                            [](QWidget* modal) { QTest::mouseClick(modal->findChild<TBitBtn*>(), Qt::LeftButton); }));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Velkor));
+    ASSERT_TRUE(WaitUntilActive(Velkor));
     expectFocusFrame(Velkor->F1);
 
     Calculate();

@@ -585,9 +585,12 @@ TEST_F(UserWindowsTest, ScrollKeysScrollTheReportThatIsNoTabStop)
 // its headings in the view.
 TEST_F(UserWindowsTest, HeadingsAreCentredAtAWideRememberedWidth)
 {
+    // A width remembered from an earlier run: the window takes it while it
+    // is being shown, when the view is still empty.
+    WriteSettingsFile("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenlow\\Velkor]\n"
+                      "\"Data Left\"=dword:00000014\n\"Data Top\"=dword:0000001e\n"
+                      "\"Data Width\"=dword:0000044c\n\"Data Height\"=dword:000001f4\n");
     StartProgram();
-    // A remembered width: the hidden window is sized before its first show.
-    Report->SetBounds(0, 0, 1100, 500);
     Calculate("1000", "1500", "2");
     QApplication::processEvents();
     ASSERT_EQ(Report->Width(), 1100);
