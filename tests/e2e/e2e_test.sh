@@ -375,9 +375,10 @@ open_print_dialog() {
 }
 
 # The size and modification time of a file, or nothing when there is none.
-file_stamp() { stat -c '%s %Y.%y' "$1" 2>/dev/null || true; }
-stamp_changed() { [ "$(file_stamp "$1")" != "$2" ]; }
+file_stamp() { stat -c '%s %y' "$1" 2>/dev/null || true; }
 is_pdf() { [ "$(head -c 5 "$1" 2>/dev/null)" = "%PDF-" ]; }
+# The queue's driver puts a printer-language header before the PDF.
+is_printout() { head -c 1000 "$1" 2>/dev/null | grep -aq '%PDF-'; }
 
 # The window WM_TRANSIENT_FOR names, as a decimal id; empty when none.
 transient_for() {
@@ -524,7 +525,7 @@ shot print-dialog-queue
 step="printing to the default queue"
 xdotool key Return
 wait_for "the print dialog to close" 15 window_hidden "$dialog"
-if ! (wait_for "the job in the queue's output $printout" 60 is_pdf "$printout"); then
+if ! (wait_for "the job in the queue's output $printout" 60 is_printout "$printout"); then
   lpstat -W all -o >&2 || true
   tail -n 20 "$cups_dir/log/error_log" >&2 || true
   fail "the job did not reach the queue's output $printout"
@@ -546,14 +547,15 @@ xdotool key Return
 wait_for "the print dialog to close after printing to a file" 15 window_hidden "$dialog"
 wait_for "the printout in $pdf" 30 is_pdf "$pdf"
 
-# The next print goes to the same file, not to the queue.
-to_file=$(file_stamp "$pdf")
-sleep 1.1
+# The next print goes to the same file, not to the queue. The file goes
+# first, so that no question whether to replace it comes in between.
+rm -f "$pdf"
 dialog=$(open_print_dialog "$report")
+shot print-dialog-again
 step="printing again, to the file chosen last"
 xdotool key Return
 wait_for "the print dialog to close the second time" 15 window_hidden "$dialog"
-wait_for "the printout in $pdf written again" 30 stamp_changed "$pdf" "$to_file"
+wait_for "the printout in $pdf written again" 30 is_pdf "$pdf"
 sleep 1
 [ "$(file_stamp "$printout")" = "$printed" ] || fail "the print meant for $pdf went to the printer queue"
 
