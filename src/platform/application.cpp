@@ -106,11 +106,13 @@ std::string TApplication::ExceptionText(const std::string& message)
 
 void TApplication::ShowException(const std::exception& e)
 {
-    // Owned by the application rather than a window: every window is
-    // disabled while it is open, and the active one comes back afterwards.
+    // Owned by the active window, as a dialog of it: the window manager keeps
+    // it above that window and gives it no taskbar entry of its own. Every
+    // window is disabled while it is open, and the active one comes back
+    // afterwards.
     QPointer<QWidget> active = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
-                    QString::fromStdString(ExceptionText(e.what())), QMessageBox::Ok);
+                    QString::fromStdString(ExceptionText(e.what())), QMessageBox::Ok, active);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     if (active != nullptr && active->isVisible())

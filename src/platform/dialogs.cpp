@@ -3,8 +3,10 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -13,10 +15,13 @@
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -48,26 +53,95 @@ private:
     QMimeDatabase types_;
 };
 
-// Qt's save dialog takes a name in a folder that does not exist; ours says
-// so and stays open.
+// Qt's save dialog takes a name in a folder that does not exist, greys out
+// Save without a word for a name too long for the file system, and saves a
+// name with wildcards as it stands. Ours says what is wrong and stays open,
+// and a name with "*" or "?" lists the files it matches instead.
 class SaveFileDialog : public QFileDialog {
 public:
-    using QFileDialog::QFileDialog;
+    SaveFileDialog(QWidget* owner, const QString& caption, const QString& folder) : QFileDialog(owner, caption, folder)
+    {
+        // After Qt's own check of the name, which greys out Save for a long one.
+        if (auto* edit = findChild<QLineEdit*>("fileNameEdit"))
+            connect(edit, &QLineEdit::textChanged, this, [this] {
+                if (TooLong(Chosen()))
+                    if (auto* buttons = findChild<QDialogButtonBox*>("buttonBox"))
+                        if (QPushButton* save = buttons->button(QDialogButtonBox::Save))
+                            save->setEnabled(true);
+            });
+    }
 
     void accept() override
     {
-        const QStringList files = selectedFiles();
-        if (!files.isEmpty()) {
-            const QFileInfo file(files.first());
-            if (!file.isDir() && !QFileInfo(file.absolutePath()).isDir()) {
-                QMessageBox::warning(this, windowTitle(),
-                                     QStringLiteral("The folder \"%1\" does not exist.\nCheck the name and try again.")
-                                         .arg(QDir::toNativeSeparators(file.absolutePath())));
-                return;
-            }
+        if (FilterByWildcards())
+            return;
+        const QFileInfo file(Chosen());
+        if (file.fileName().isEmpty() || file.isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        if (!QFileInfo(file.absolutePath()).isDir()) {
+            Warn(QStringLiteral("The folder \"%1\" does not exist.\nCheck the name and try again.")
+                     .arg(QDir::toNativeSeparators(file.absolutePath())));
+            return;
+        }
+        if (TooLong(file.absoluteFilePath())) {
+            Warn(QStringLiteral("The file name is too long: with its extension it has %1 bytes, and a name in "
+                                "this folder may have at most %2.\nChoose a shorter name.")
+                     .arg(file.fileName().toUtf8().size())
+                     .arg(NameMax(file.absolutePath())));
+            return;
         }
         QFileDialog::accept();
     }
+
+private:
+    QString Chosen() const
+    {
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : files.first();
+    }
+
+    // The longest name in folder in bytes, or -1 when the system sets none.
+    static long NameMax(const QString& folder) { return pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX); }
+
+    static bool TooLong(const QString& path)
+    {
+        const QFileInfo file(path);
+        if (path.isEmpty() || file.exists() || !QFileInfo(file.absolutePath()).isDir())
+            return false;
+        const long most = NameMax(file.absolutePath());
+        return most >= 0 && QFile::encodeName(file.fileName()).size() > most;
+    }
+
+    // A typed name with wildcards ("*.txt", "data??.csv") filters the list
+    // by it, in the folder it names if any; true when it was one.
+    bool FilterByWildcards()
+    {
+        auto* edit = findChild<QLineEdit*>("fileNameEdit");
+        auto* files = findChild<QFileSystemModel*>("qt_filesystem_model");
+        if (edit == nullptr || files == nullptr)
+            return false;
+        const QString typed = edit->text().trimmed();
+        const QString name = QFileInfo(typed).fileName();
+        if (!name.contains('*') && !name.contains('?'))
+            return false;
+        const QString folder = typed.left(typed.size() - name.size());
+        if (!folder.isEmpty()) {
+            const QFileInfo dir(QDir(directory()).absoluteFilePath(folder));
+            if (!dir.isDir()) {
+                Warn(QStringLiteral("The folder \"%1\" does not exist.\nCheck the name and try again.")
+                         .arg(QDir::toNativeSeparators(dir.absoluteFilePath())));
+                return true;
+            }
+            setDirectory(dir.absoluteFilePath());
+        }
+        files->setNameFilters(name.split(';', Qt::SkipEmptyParts));
+        edit->setText(name);
+        return true;
+    }
+
+    void Warn(const QString& text) { QMessageBox::warning(this, windowTitle(), text); }
 };
 
 // "desc|pattern|desc|pattern" becomes Qt's "desc (pattern);;desc (pattern)".

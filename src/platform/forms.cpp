@@ -180,7 +180,7 @@ void TForm::SetBounds(int left, int top, int width, int height)
     const QSize outer = LimitedToScreen(this, place, QSize(width, height));
     move(place);
     const bool framed = isVisible() && FrameMargins(this) != QMargins();
-    const QMargins m = framed ? FrameMargins(this) : lastFrameMargins;
+    const QMargins m = framed ? FrameMargins(this) : GuessedFrame();
     resize(ClientSize(outer, m));
     if (framed)
         pendingOuterSize_.reset();
@@ -200,9 +200,16 @@ void TForm::RestoreBounds(int left, int top, int width, int height)
     placeRestored_ = true;
 }
 
+QMargins TForm::GuessedFrame() const
+{
+    // A window framed before keeps its frame when shown again; the frame of
+    // another window may differ (a fixed-size one has no resize handle).
+    return ownFrame_ != QMargins() ? ownFrame_ : lastFrameMargins;
+}
+
 QRect TForm::OuterRect() const
 {
-    const QMargins m = isVisible() && FrameMargins(this) != QMargins() ? FrameMargins(this) : lastFrameMargins;
+    const QMargins m = isVisible() && FrameMargins(this) != QMargins() ? FrameMargins(this) : GuessedFrame();
     const QSize outer = pendingOuterSize_ ? *pendingOuterSize_ : size().grownBy(m);
     return {pos(), outer};
 }
@@ -270,8 +277,10 @@ bool TForm::event(QEvent* e)
     case QEvent::Expose:
     case QEvent::WindowActivate:
         if (isVisible()) {
-            if (FrameMargins(this) != QMargins())
+            if (FrameMargins(this) != QMargins()) {
                 lastFrameMargins = FrameMargins(this);
+                ownFrame_ = lastFrameMargins;
+            }
             ApplyPendingOuterSize();
             FitOnceFramed();
         }
@@ -379,6 +388,16 @@ int TForm::ShowModal(QWidget* owner)
     }
     QEventLoop loop;
     modalLoop_ = &loop;
+    // A window this one blocks can still be activated from the taskbar; it
+    // would then come to the front and ignore every input while this one
+    // stays minimised or behind it, and the program would look frozen. This
+    // window comes back up and to the front instead.
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &loop, [this](QWindow* focused) {
+        if (focused == nullptr || focused == windowHandle() || QApplication::activeModalWidget() != this)
+            return;
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        Show();
+    });
     Show();
     if (isVisible())
         loop.exec();

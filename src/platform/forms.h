@@ -119,6 +119,8 @@ private:
     // The outer frame's place and size, with the frame's extents guessed
     // from the last window framed while this one is not framed yet.
     QRect OuterRect() const;
+    // This window's frame when it was last framed, else the last one seen.
+    QMargins GuessedFrame() const;
     void FitIntoScreen();
     void ShowTitleBar();
 
@@ -134,6 +136,7 @@ private:
     QWidget* activeControl_ = nullptr;
     // An outer size asked for while the frame's extents were still unknown.
     std::optional<QSize> pendingOuterSize_;
+    QMargins ownFrame_; // none until the window manager has framed it
 };
 
 // Binds a window's handler method as an event, e.g. Handler(this, &TVelkor::SubmitClick).

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QPrinter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -14,6 +15,41 @@ namespace {
 
 // Block tab positions are measured in 1/96 inch; ours are in points.
 constexpr double TabUnitsPerPoint = 96.0 / 72.0;
+
+// The page a block's first line is printed on, in a document laid out in pages.
+int PageOf(const QTextDocument& doc, const QTextBlock& block)
+{
+    qreal top = doc.documentLayout()->blockBoundingRect(block).top();
+    if (block.layout()->lineCount() > 0)
+        top += block.layout()->lineAt(0).y();
+    return static_cast<int>(top / doc.pageSize().height());
+}
+
+// A heading (a line with text and no entry) starts a group that reaches to
+// the first entry line after it, with the blank and heading lines between.
+// When that entry line would start a later page than the heading, the
+// heading goes to that page too: a page never ends with a heading, nor
+// breaks a heading of two lines in the middle. A group longer than a page
+// still starts a page of its own and runs on.
+void KeepHeadingsWithTheirEntries(QTextDocument& doc)
+{
+    if (doc.pageSize().height() <= 0)
+        return;
+    QTextBlock heading;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.text().contains('=')) {
+            // The document's first page holds its first heading already.
+            if (heading.isValid() && heading != doc.begin() && PageOf(doc, heading) != PageOf(doc, block)) {
+                QTextBlockFormat format = heading.blockFormat();
+                format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                QTextCursor(heading).setBlockFormat(format);
+            }
+            heading = QTextBlock();
+        } else if (!heading.isValid() && !block.text().trimmed().isEmpty()) {
+            heading = block;
+        }
+    }
+}
 
 } // namespace
 
@@ -77,6 +113,19 @@ void TRichEdit::keyPressEvent(QKeyEvent* event)
     if (ScrollByKey(event))
         return;
     QTextEdit::keyPressEvent(event);
+}
+
+void TRichEdit::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    // Without wrapping, QTextEdit lays the text out as wide as its longest
+    // line while no line is centred, and keeps that width on a resize until
+    // one is. A report written while the view was empty (the window shown
+    // at a remembered size just before) would then centre its headings over
+    // the longest line instead of the view. The page is always the view.
+    const qreal width = viewport()->width();
+    if (lineWrapMode() == QTextEdit::NoWrap && document()->pageSize().width() != width)
+        document()->setPageSize(QSizeF(width, -1));
 }
 
 void TRichEdit::TLines::Clear()
@@ -185,5 +234,6 @@ void TRichEdit::Print(const std::string& title, QPrinter& printer) const
         const bool afterMinus = blank.selectionStart() > 0 && copy->characterAt(blank.selectionStart() - 1) == '-';
         blank.insertText(afterMinus ? QStringLiteral("\u2060\u00a0") : QStringLiteral("\u00a0"));
     }
+    KeepHeadingsWithTheirEntries(*copy);
     copy->print(&printer);
 }

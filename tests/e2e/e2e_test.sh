@@ -2,7 +2,11 @@
 # End-to-end run of the real window program under its own X server and
 # window manager, driven by xdotool as a user would:
 #   pick the carriers, order and frequency window -> Go! -> report shown ->
-#   File/Save -> CSV equal to tavrix-cli's -> move and resize the windows ->
+#   File/Save -> CSV equal to tavrix-cli's -> the report closed by its close
+#   box and by Alt+F4 and shown again by Go!, five times each, back at the
+#   same place and size every time -> File/Print to the default printer
+#   queue (a print server of the test's own) and then to a PDF file, which
+#   the next print goes to again -> move and resize the windows ->
 #   close the report -> Exit Program -> restart -> selections, the main
 #   window's place and the report's bounds are back -> Go! -> save again ->
 #   restart once more and end by SIGTERM: the settings stay as they were.
@@ -15,6 +19,8 @@
 #   line and status 1.
 #
 # Usage: e2e_test.sh TAVRIX TAVRIX_CLI ARTIFACT_DIR SEND_CLOSE_REQUESTS
+# Printing needs cups-daemon, cups-client and cups-filters
+# (tests/ui/private_cupsd.sh).
 # On failure it says what it was waiting for, leaves a screenshot and the
 # program's output in ARTIFACT_DIR and exits non-zero.
 # TAVRIX_E2E_SHOTS=1 also leaves a screenshot of each step there.
@@ -53,7 +59,7 @@ report_to_x=260 report_to_y=90 report_to_w=700 report_to_h=520
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavrix-e2e.XXXXXX")
 chmod 700 "$work"
-xvfb_pid="" wm_pid="" app_pid="" display="" step="starting" watchdog_pid=""
+xvfb_pid="" wm_pid="" app_pid="" display="" step="starting" watchdog_pid="" cups_dir=""
 run=0
 
 screenshot() {
@@ -92,6 +98,10 @@ cleanup() {
   stop "$wm_pid"
   stop "$xvfb_pid"
   stop "$watchdog_pid"
+  if [ -n "$cups_dir" ]; then
+    bash "$here/../ui/private_cupsd.sh" stop "$cups_dir" >/dev/null 2>&1 || true
+    rm -rf "$cups_dir"
+  fi
   rm -rf "$work"
   exit $status
 }
@@ -137,6 +147,18 @@ DISPLAY=:65000 QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work" "$tavrix" >"$work/no-
 [ $status -eq 1 ] || fail "on an unreachable display tavrix exited with status $status, expected 1: $(cat "$work/no-display.err")"
 [ "$(wc -l <"$work/no-display.err")" -eq 1 ] || fail "expected one line on stderr, got: $(cat "$work/no-display.err")"
 grep -q 'display ":65000"' "$work/no-display.err" || fail "the message does not name the display: $(cat "$work/no-display.err")"
+
+# --- a print server of our own, its queue the default destination ---------------
+
+step="starting the print server"
+# Not inside $work: the server's filters run as another user, and must
+# reach its spool and output folders.
+cups_dir=$(mktemp -d "${TMPDIR:-/tmp}/tavrix-e2e-cups.XXXXXX")
+chmod 755 "$cups_dir"
+bash "$here/../ui/private_cupsd.sh" start "$cups_dir" default >"$work/cups.log" 2>&1 ||
+  fail "the print server did not start: $(cat "$work/cups.log")"
+export CUPS_SERVER="$cups_dir/cups.sock"
+printout="$cups_dir/out/printout"
 
 # --- X server and window manager ---------------------------------------------
 
@@ -315,6 +337,49 @@ close_report() {
   wait_for "the report window to close" 15 window_hidden "$report"
 }
 
+# Closes the report window with the close box at the right end of its title
+# bar, as a user would.
+click_close_box() {
+  local report=$1 x y w l r t b extents
+  activate "$report"
+  step="clicking the report window's close box"
+  read -r x y w _ <<<"$(client_geometry "$report")"
+  extents=$(xprop -id "$report" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ',')
+  read -r l r t b <<<"$extents"
+  # openbox draws the close button last in the title bar, a few pixels in.
+  xdotool mousemove $((x + w + r - 12)) $((y - t / 2)) click 1
+  wait_for "the report window to close by its close box" 15 window_hidden "$report"
+}
+
+# File/Print in the report window; prints the print dialog's id.
+open_print_dialog() {
+  local report=$1 dialog="" attempt
+  step="opening File/Print"
+  activate "$report"
+  for attempt in 1 2 3; do
+    xdotool key --clearmodifiers alt+f
+    if (wait_for "the File menu" 5 has_popup); then
+      xdotool key --clearmodifiers p
+      if (wait_for "\"Print\"" 10 has_window Print); then
+        dialog=$(our_windows window Print | head -n 1)
+        break
+      fi
+    fi
+    echo "File/Print attempt $attempt did not open the dialog; trying again" >&2
+    xdotool key Escape
+    activate "$report"
+  done
+  [ -n "$dialog" ] || fail "File/Print did not open \"Print\""
+  activate "$dialog"
+  echo "$dialog"
+}
+
+# The size and modification time of a file, or nothing when there is none.
+file_stamp() { stat -c '%s %y' "$1" 2>/dev/null || true; }
+is_pdf() { [ "$(head -c 5 "$1" 2>/dev/null)" = "%PDF-" ]; }
+# The queue's driver puts a printer-language header before the PDF.
+is_printout() { head -c 1000 "$1" 2>/dev/null | grep -aq '%PDF-'; }
+
 # The window WM_TRANSIENT_FOR names, as a decimal id; empty when none.
 transient_for() {
   local hex
@@ -436,6 +501,63 @@ report=$(find_window "IM Product Report" 30)
 shot report-1
 save_report_as "$report" "$work/first.csv"
 expect_same_as_cli "$work/first.csv"
+
+# Closed as a user closes it, by the close box and by Alt+F4, the report
+# comes back where it was and as large, each time: the window manager's
+# close must not cost it its place.
+report_shown=$(frame_geometry "$report")
+for round in 1 2 3 4 5 6 7 8 9 10; do
+  if [ $((round % 2)) -eq 1 ]; then click_close_box "$report"; else close_report "$report"; fi
+  activate "$main"
+  step="Go! after closing the report (round $round)"
+  xdotool key Return
+  report=$(find_window "IM Product Report" 30)
+  wait_for "the report window to be framed again (round $round)" 15 frame_at "$report" "$report_shown"
+  sleep 0.3
+  [ "$(frame_geometry "$report")" = "$report_shown" ] ||
+    fail "round $round: the report came back at $(frame_geometry "$report"), not at $report_shown"
+done
+shot report-shown-again
+
+# File/Print: the dialog opens on the default queue, and the job reaches it.
+dialog=$(open_print_dialog "$report")
+shot print-dialog-queue
+step="printing to the default queue"
+xdotool key Return
+wait_for "the print dialog to close" 15 window_hidden "$dialog"
+if ! (wait_for "the job in the queue's output $printout" 60 is_printout "$printout"); then
+  lpstat -W all -o >&2 || true
+  tail -n 20 "$cups_dir/log/error_log" >&2 || true
+  fail "the job did not reach the queue's output $printout"
+fi
+printed=$(file_stamp "$printout")
+
+# Then to a file: "Print to File (PDF)" is the last destination in the list
+# that has the focus, and the file name goes into its field.
+pdf="$work/report.pdf"
+dialog=$(open_print_dialog "$report")
+step="choosing Print to File (PDF)"
+xdotool key --clearmodifiers End
+sleep 0.5
+xdotool key --clearmodifiers Tab Tab
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "$pdf"
+shot print-dialog-file
+xdotool key Return
+wait_for "the print dialog to close after printing to a file" 15 window_hidden "$dialog"
+wait_for "the printout in $pdf" 30 is_pdf "$pdf"
+
+# The next print goes to the same file, not to the queue. The file goes
+# first, so that no question whether to replace it comes in between.
+rm -f "$pdf"
+dialog=$(open_print_dialog "$report")
+shot print-dialog-again
+step="printing again, to the file chosen last"
+xdotool key Return
+wait_for "the print dialog to close the second time" 15 window_hidden "$dialog"
+wait_for "the printout in $pdf written again" 30 is_pdf "$pdf"
+sleep 1
+[ "$(file_stamp "$printout")" = "$printed" ] || fail "the print meant for $pdf went to the printer queue"
 
 move_window "$report" "$report_to_x" "$report_to_y" "$report_to_w" "$report_to_h"
 report_closed=$(frame_geometry "$report")

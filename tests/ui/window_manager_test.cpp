@@ -8,9 +8,11 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyleOption>
 #include <QTimer>
 #include <QWindow>
@@ -122,6 +124,56 @@ TEST_P(MinimiseNoticeTest, OnlySorryEndsTheNotice)
     ASSERT_FALSE(Velkor->FIM21->isChecked());
     ClickThroughWindow(Velkor->FIM21);
     EXPECT_TRUE(Velkor->FIM21->isChecked());
+}
+
+// A minimised notice comes back up and to the front when a window it
+// blocks is activated (from the taskbar, say): else that window would come
+// up and ignore every input while the notice stays out of sight.
+TEST_P(MinimiseNoticeTest, ActivatingABlockedWindowBringsTheNoticeBack)
+{
+    const MinimiseCase& c = GetParam();
+    StartProgram();
+    TForm* notice = c.notice();
+
+    c.raise({[&](QWidget* modal) {
+        ASSERT_EQ(modal, notice);
+        ASSERT_TRUE(WaitUntilActive(notice));
+        for (TForm* blocked : {c.owner(), static_cast<TForm*>(Velkor)}) {
+            notice->showMinimized();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return notice->isMinimized(); }, 3000));
+            blocked->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isMinimized(); }, 3000))
+                << "still minimised after activating " << blocked->Caption();
+            EXPECT_TRUE(notice->isVisible());
+            EXPECT_TRUE(WaitUntilActive(notice)) << "not in front after activating " << blocked->Caption();
+            EXPECT_EQ(QApplication::activeModalWidget(), notice);
+        }
+        notice->findChild<TBitBtn*>()->click();
+    }});
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(WaitUntilActive(c.owner()));
+}
+
+// The error box is a dialog of the window that was active, as the notices
+// are: kept above it, with no taskbar entry of its own.
+TEST_F(WindowManagerTest, ErrorBoxIsTransientForTheActiveWindow)
+{
+    StartProgram();
+    ASSERT_TRUE(WaitUntilActive(Velkor));
+    Pick(Velkor->F1, "1000");
+    Pick(Velkor->F2, "1500");
+    Velkor->Order->SetItemIndex(-1);
+    const bool shown = WhileModal([] { QTest::mouseClick(Velkor->Submit, Qt::LeftButton); },
+                                  [](QWidget* modal) {
+                                      auto* box = qobject_cast<QMessageBox*>(modal);
+                                      ASSERT_NE(box, nullptr);
+                                      EXPECT_EQ(box->windowType(), Qt::Dialog);
+                                      ASSERT_NE(box->windowHandle(), nullptr);
+                                      EXPECT_EQ(box->windowHandle()->transientParent(), Velkor->windowHandle());
+                                      box->accept();
+                                  });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(WaitUntilActive(Velkor));
 }
 
 void GoWithTooFewCarriers(const std::vector<std::function<void(QWidget*)>>& steps)
@@ -301,7 +353,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowManagerTest, FocusAndDefaultButtonShowFromTheStart)
 {
     StartProgram();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Velkor));
+    // QTest's wait for an active window would not do: it counts the main
+    // window as active while a notice transient for it still is, so after
+    // the notice it could return before the main window has the focus back.
+    ASSERT_TRUE(WaitUntilActive(Velkor));
     EXPECT_TRUE(Velkor->Submit->isDefault());
     EXPECT_FALSE(Velkor->Exit->isDefault());
 
@@ -317,7 +372,7 @@ TEST_F(WindowManagerTest, FocusAndDefaultButtonShowFromTheStart)
     Velkor->setAttribute(Qt::WA_KeyboardFocusChange, false);
     EXPECT_TRUE(WhileModal([] { QTest::keyClick(Velkor->F1, Qt::Key_Return); },
                            [](QWidget* modal) { QTest::mouseClick(modal->findChild<TBitBtn*>(), Qt::LeftButton); }));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Velkor));
+    ASSERT_TRUE(WaitUntilActive(Velkor));
     expectFocusFrame(Velkor->F1);
 
     Calculate();
@@ -370,6 +425,88 @@ TEST_F(WindowManagerTest, SaveDialogRefusesAMissingFolder)
     EXPECT_EQ(steps, 1u);
     EXPECT_FALSE(FileError->isVisible());
     EXPECT_FALSE(fs::exists(file.parent_path()));
+}
+
+// The Save button of the dialog that is up.
+QPushButton* SaveButton(QWidget* dialog)
+{
+    auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+    return buttons != nullptr ? buttons->button(QDialogButtonBox::Save) : nullptr;
+}
+
+// A name too long for the file system (252 characters and ".csv" make 256
+// bytes, one more than a name may have) leaves Save to be pressed and then
+// says why it is refused; the dialog stays open and nothing is written.
+TEST_F(WindowManagerTest, SaveDialogSaysWhyANameIsTooLong)
+{
+    StartProgram();
+    Calculate();
+    const fs::path file = Files() / std::string(252, 'n');
+
+    const std::size_t steps = WhileModals([] { Report->Save->trigger(); }, {[&](QWidget* dialog) {
+                                              std::string message;
+                                              const bool refused =
+                                                  WhileModal([&] { TypeName(dialog, file.string()); },
+                                                             [&](QWidget* box) {
+                                                                 auto* warning = qobject_cast<QMessageBox*>(box);
+                                                                 ASSERT_NE(warning, nullptr);
+                                                                 message = warning->text().toStdString();
+                                                                 warning->accept();
+                                                             });
+                                              EXPECT_TRUE(refused) << "no word why the name is refused";
+                                              EXPECT_NE(message.find("too long"), std::string::npos) << message;
+                                              EXPECT_NE(message.find("256"), std::string::npos) << message;
+                                              EXPECT_NE(message.find("255"), std::string::npos) << message;
+                                              EXPECT_TRUE(dialog->isVisible());
+                                              ASSERT_NE(SaveButton(dialog), nullptr);
+                                              EXPECT_TRUE(SaveButton(dialog)->isEnabled());
+                                              qobject_cast<QDialog*>(dialog)->reject();
+                                          }});
+    EXPECT_EQ(steps, 1u);
+    EXPECT_FALSE(FileError->isVisible());
+    EXPECT_TRUE(fs::is_empty(Files()));
+}
+
+// The names the save dialog lists now, once its listing has settled.
+std::set<std::string> ListedNames(QWidget* dialog)
+{
+    auto* model = dialog->findChild<QFileSystemModel*>("qt_filesystem_model");
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    std::set<std::string> names;
+    if (model == nullptr || files == nullptr)
+        return names;
+    const QModelIndex folder = model->index(files->directory().absolutePath());
+    for (int row = 0; row < model->rowCount(folder); ++row)
+        names.insert(model->index(row, 0, folder).data().toString().toStdString());
+    return names;
+}
+
+// A name with "*" or "?" filters the list by it, in the folder it names;
+// nothing is saved and the dialog stays open for a name.
+TEST_F(WindowManagerTest, SaveDialogFiltersTheListByAWildcardName)
+{
+    StartProgram();
+    Calculate();
+    WriteFile(Files() / "a.csv", "a");
+    WriteFile(Files() / "b.txt", "b");
+    WriteFile(Files() / "b2.txt", "b");
+
+    for (const std::string pattern : {"*.txt", "b?.txt"}) {
+        const std::set<std::string> want =
+            pattern == "*.txt" ? std::set<std::string>{"b.txt", "b2.txt"} : std::set<std::string>{"b2.txt"};
+        const std::size_t steps =
+            WhileModals([] { Report->Save->trigger(); }, {[&](QWidget* dialog) {
+                            TypeName(dialog, (Files() / pattern).string());
+                            EXPECT_TRUE(dialog->isVisible()) << pattern << " was saved";
+                            EXPECT_TRUE(QTest::qWaitFor([&] { return ListedNames(dialog) == want; }, 3000)) << pattern;
+                            qobject_cast<QDialog*>(dialog)->reject();
+                        }});
+        EXPECT_EQ(steps, 1u);
+        std::set<std::string> left;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Files()))
+            left.insert(entry.path().filename().string());
+        EXPECT_EQ(left, (std::set<std::string>{"a.csv", "b.txt", "b2.txt"})) << pattern;
+    }
 }
 
 // A folder with files a listing must not open: a plain file whose name does

@@ -582,13 +582,15 @@ TEST_F(UserWindowsTest, ScrollKeysScrollTheReportThatIsNoTabStop)
 }
 
 // A report window that opens wider than it was laid out for still centres
-// its headings in the view. Disabled: it shows the fault, which is not
-// mended yet (the title's centre lands at 166 of a 1072-pixel view).
-TEST_F(UserWindowsTest, DISABLED_HeadingsAreCentredAtAWideRememberedWidth)
+// its headings in the view.
+TEST_F(UserWindowsTest, HeadingsAreCentredAtAWideRememberedWidth)
 {
+    // A width remembered from an earlier run: the window takes it while it
+    // is being shown, when the view is still empty.
+    WriteSettingsFile("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenlow\\Velkor]\n"
+                      "\"Data Left\"=dword:00000014\n\"Data Top\"=dword:0000001e\n"
+                      "\"Data Width\"=dword:0000044c\n\"Data Height\"=dword:000001f4\n");
     StartProgram();
-    // A remembered width: the hidden window is sized before its first show.
-    Report->SetBounds(0, 0, 1100, 500);
     Calculate("1000", "1500", "2");
     QApplication::processEvents();
     ASSERT_EQ(Report->Width(), 1100);
@@ -596,11 +598,11 @@ TEST_F(UserWindowsTest, DISABLED_HeadingsAreCentredAtAWideRememberedWidth)
     const QTextBlock title = Report->Display->document()->firstBlock();
     ASSERT_EQ(title.text().toStdString(), "Harmonic and Product Report");
     ASSERT_TRUE(title.blockFormat().alignment() & Qt::AlignHCenter);
+    // Where the title is drawn: a line's x leaves out its alignment, which
+    // cursorToX includes. Document and view coordinates meet at the top left.
     const QTextLine line = title.layout()->lineAt(0);
-    const double centre = title.layout()->position().x() + line.x() + line.naturalTextWidth() / 2;
-    const double margin = Report->Display->document()->documentMargin();
-    const double viewCentre = (Report->Display->viewport()->width() + 0.0) / 2 - margin;
-    EXPECT_NEAR(centre, viewCentre, 2.0);
+    const double centre = title.layout()->position().x() + line.cursorToX(0) + line.naturalTextWidth() / 2;
+    EXPECT_NEAR(centre, Report->Display->viewport()->width() / 2.0, 2.0);
 }
 
 TEST_F(UserWindowsTest, ReportMenuOffersSaveAndPrint)
@@ -853,26 +855,38 @@ std::vector<std::string> PdfPages(const fs::path& pdf)
     return pages;
 }
 
-class HeadingPageTest : public UserWindowsTest, public testing::WithParamInterface<QPageSize::PageSizeId> {};
+struct HeadingPageCase {
+    int f1, f2, order;
+    QPageSize::PageSizeId page;
+};
+
+void PrintTo(const HeadingPageCase& c, std::ostream* out)
+{
+    *out << c.f1 << "/" << c.f2 << " order " << c.order << " on " << QPageSize::key(c.page).toStdString();
+}
+
+class HeadingPageTest : public UserWindowsTest, public testing::WithParamInterface<HeadingPageCase> {};
 
 // A heading (with the blank and heading lines that follow it) is printed on
-// the page of the first entries under it, whatever the page size.
+// the page of the first entries under it, whatever the page size; a heading
+// of two lines is not split between two pages.
 TEST_P(HeadingPageTest, HeadingStaysOnThePageOfItsFirstEntries)
 {
+    const HeadingPageCase& c = GetParam();
     StartProgram();
-    Calculate("1000", "1530", "7");
+    Calculate(std::to_string(c.f1), std::to_string(c.f2), std::to_string(c.order));
     const fs::path pdf = Files() / "pages.pdf";
     QPrinter& printer = Report->PrintDialog1->Printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf.string()));
-    printer.setPageSize(QPageSize(GetParam()));
+    printer.setPageSize(QPageSize(c.page));
 
     Report->Display->Print("", printer);
     const std::vector<std::string> pages = PdfPages(pdf);
     ASSERT_GT(pages.size(), 1u);
 
     // Walks the headings in order, each found after the one before.
-    const std::vector<ReportLine> lines = BuildReportLines(Tables(1000, 1530, 7), 7, {});
+    const std::vector<ReportLine> lines = BuildReportLines(Tables(c.f1, c.f2, c.order), c.order, {});
     std::size_t page = 0;
     std::size_t at = 0;
     int checked = 0;
@@ -900,12 +914,21 @@ TEST_P(HeadingPageTest, HeadingStaysOnThePageOfItsFirstEntries)
     EXPECT_GT(checked, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(PageSizes, HeadingPageTest,
-                         testing::Values(QPageSize::A4, QPageSize::Letter, QPageSize::A5, QPageSize::A6, QPageSize::B6,
-                                         QPageSize::A7),
-                         [](const testing::TestParamInfo<QPageSize::PageSizeId>& info) {
-                             return QPageSize::key(info.param).toStdString();
-                         });
+// The last three put a page end inside a two-line heading ("... Sorted by
+// Frequency" on A6, "... Sorted by Product" on A7) and right after a heading
+// of one line ("Differences" on B7).
+INSTANTIATE_TEST_SUITE_P(
+    PageSizes, HeadingPageTest,
+    testing::Values(HeadingPageCase{1000, 1530, 7, QPageSize::A4}, HeadingPageCase{1000, 1530, 7, QPageSize::Letter},
+                    HeadingPageCase{1000, 1530, 7, QPageSize::A5}, HeadingPageCase{1000, 1530, 7, QPageSize::A6},
+                    HeadingPageCase{1000, 1530, 7, QPageSize::B6}, HeadingPageCase{1000, 1530, 7, QPageSize::A7},
+                    HeadingPageCase{1000, 1530, 2, QPageSize::A6}, HeadingPageCase{1000, 1530, 2, QPageSize::A7},
+                    HeadingPageCase{1000, 1530, 3, QPageSize::B7}),
+    [](const testing::TestParamInfo<HeadingPageCase>& info) {
+        const HeadingPageCase& c = info.param;
+        return QPageSize::key(c.page).toStdString() + "_" + std::to_string(c.f1) + "_" + std::to_string(c.f2) +
+               "_order" + std::to_string(c.order);
+    });
 
 TEST_F(UserWindowsTest, CancelledPrintPrintsNothing)
 {
