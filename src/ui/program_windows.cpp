@@ -10,8 +10,8 @@
 void CreateWindows()
 {
     Application->CreateForm(Velkor);
-    Application->CreateForm(Report);
-    Application->CreateForm(Warning1);
-    Application->CreateForm(Warning2);
-    Application->CreateForm(FileError);
+    Report.CreateOnFirstUse();
+    Warning1.CreateOnFirstUse();
+    Warning2.CreateOnFirstUse();
+    FileError.CreateOnFirstUse();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The five windows of the program, created once at start-up.
+// The five windows of the program.
 
-// Creates the windows hidden, owned by Application, in the order the program
-// relies on: the input panel first (so it becomes the main window), then the
-// report window, the two warnings and the file-error notice.
+// Creates the input panel hidden, owned by Application, first of all, so it
+// becomes the main window. The report window and the three notices are made
+// on their first use, through their references: most runs never show a
+// notice, and the report window waits for the first "Go!".
 void CreateWindows();
