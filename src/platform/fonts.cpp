@@ -12,12 +12,14 @@ QString Resolve(const QString& family)
 {
     // The installed families, as the font database lists them: no font
     // matching is done to read them.
+    // Substitutes come back in lower case; the face is named as listed.
     const QStringList installed = QFontDatabase::families();
-    if (installed.contains(family, Qt::CaseInsensitive))
-        return family;
-    for (const QString& substitute : QFont::substitutes(family))
-        if (installed.contains(substitute, Qt::CaseInsensitive))
-            return substitute;
+    QStringList candidates{family};
+    candidates += QFont::substitutes(family);
+    for (const QString& candidate : candidates)
+        for (const QString& face : installed)
+            if (face.compare(candidate, Qt::CaseInsensitive) == 0)
+                return face;
     return family;
 }
 

@@ -2,7 +2,7 @@
 
 #include "notice.h"
 
-FormRef<TWarning1> Warning1;
+TWarning1* Warning1 = nullptr;
 
 TWarning1::TWarning1()
 {

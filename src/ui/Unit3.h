@@ -2,7 +2,6 @@
 
 // The notice shown when fewer than two carriers were chosen.
 
-#include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/std_ctrls.h"
 
@@ -18,5 +17,4 @@ public:
     void BitBtn1Click(TObject* Sender);
 };
 
-// Made on its first use (see FormRef).
-extern FormRef<TWarning1> Warning1;
+extern TWarning1* Warning1;

@@ -2,7 +2,7 @@
 
 #include "notice.h"
 
-FormRef<TWarning2> Warning2;
+TWarning2* Warning2 = nullptr;
 
 TWarning2::TWarning2()
 {

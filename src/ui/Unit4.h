@@ -2,7 +2,6 @@
 
 // The notice shown when the two carriers are the same.
 
-#include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/std_ctrls.h"
 
@@ -18,5 +17,4 @@ public:
     void BitBtn1Click(TObject* Sender);
 };
 
-// Made on its first use (see FormRef).
-extern FormRef<TWarning2> Warning2;
+extern TWarning2* Warning2;

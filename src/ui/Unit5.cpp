@@ -2,7 +2,7 @@
 
 #include "notice.h"
 
-FormRef<TFileError> FileError;
+TFileError* FileError = nullptr;
 
 TFileError::TFileError()
 {

@@ -2,8 +2,9 @@
 
 // The five windows of the program.
 
-// Creates the input panel hidden, owned by Application, first of all, so it
-// becomes the main window. The report window and the three notices are made
-// on their first use, through their references: most runs never show a
-// notice, and the report window waits for the first "Go!".
+// Creates the windows hidden, owned by Application, in the order the program
+// relies on: the input panel first (so it becomes the main window), then the
+// two warnings and the file-error notice. The report window is made at the
+// first read of its reference, on the first "Go!": its text view costs
+// start-up a good part of its time, for a window not shown until then.
 void CreateWindows();
