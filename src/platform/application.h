@@ -15,7 +15,6 @@
 
 class TForm;
 class QWidget;
-template <class Form> class FormRef;
 
 class TApplication {
 public:
@@ -46,9 +45,6 @@ public:
         // Only once nothing more can fail.
         ref = created;
     }
-
-    // The same for a reference whose window is made on its first use.
-    template <class Form> void CreateForm(FormRef<Form>& ref) { CreateForm(ref.form_); }
 
     TForm* MainForm() const { return mainForm_; }
     // Destroys every window, the last created first, without closing them,
@@ -100,8 +96,11 @@ extern TApplication* Application;
 template <class Form> class FormRef {
 public:
     FormRef() = default;
+    ~FormRef() = default;
     FormRef(const FormRef&) = delete;
     FormRef& operator=(const FormRef&) = delete;
+    FormRef(FormRef&&) = delete;
+    FormRef& operator=(FormRef&&) = delete;
 
     void CreateOnFirstUse()
     {
@@ -130,7 +129,6 @@ public:
     Form* operator->() const { return Get(); }
 
 private:
-    friend class TApplication;
     // Mutable: a read creates the window it names.
     mutable Form* form_ = nullptr;
     mutable bool pending_ = false;
