@@ -4,8 +4,9 @@
 //    label with text), each started afresh per sample; the ratio of the
 //    medians, and the ratio of the medians of their peak memory (max RSS).
 //  - go_to_report: "Go!" pressed with order 7, 1000 and 1500 kHz, no limits,
-//    to the end of the first paint of the report's text view; the report
-//    window hidden before each press, and once more with it left open.
+//    to the end of the first paint of the report's text view: first right
+//    after start-up, the report window still to be made; then with the
+//    report window hidden before each press, and once more with it left open.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another, with
 // the settings in a temporary XDG_CONFIG_HOME.
 //
