@@ -4,8 +4,9 @@
 //    label with text), each started afresh per sample; the ratio of the
 //    medians, and the ratio of the medians of their peak memory (max RSS).
 //  - go_to_report: "Go!" pressed with order 7, 1000 and 1500 kHz, no limits,
-//    to the end of the first paint of the report's text view; the report
-//    window hidden before each press, and once more with it left open.
+//    to the end of the first paint of the report's text view: first right
+//    after start-up, the report window still to be made; then with the
+//    report window hidden before each press, and once more with it left open.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another, with
 // the settings in a temporary XDG_CONFIG_HOME.
 //
@@ -21,6 +22,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -33,6 +35,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <regex>
 #include <spawn.h>
@@ -191,10 +194,16 @@ void StartupBenchmark(const Options& options, const fs::path& scratch, const std
     std::printf("peak memory ratio tavrix/floor%s: %.2f\n", memoryLabel.c_str(), Median(tavrixKiB) / Median(floorKiB));
 }
 
-// Notices the end of a widget's next paint pass once armed.
+// Notices the end of the next paint pass of the widgets that watches picks
+// once armed. It watches the whole application rather than one widget, so
+// that a widget can be watched before it is made: the first "Go!" is timed
+// with the report window still to be made, as after a real start.
 class PaintWatch : public QObject {
 public:
-    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    explicit PaintWatch(std::function<bool(QObject*)> watches) : watches_(std::move(watches))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
 
     void Arm()
     {
@@ -218,7 +227,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (armed_ && event->type() == QEvent::Paint) {
+        if (armed_ && event->type() == QEvent::Paint && watches_(watched)) {
             armed_ = false;
             // The zero timer runs once the whole pass, flush included, is done.
             QTimer::singleShot(0, this, [this] {
@@ -231,6 +240,7 @@ protected:
     }
 
 private:
+    std::function<bool(QObject*)> watches_;
     bool armed_ = false;
     bool painted_ = false;
     QEventLoop* loop_ = nullptr;
@@ -286,7 +296,7 @@ void GoToReportBenchmark(const Options& options, int argc, char** argv)
     Application->SetTitle("Tavrix");
     CreateWindows();
 
-    PaintWatch mainWindow(Velkor);
+    PaintWatch mainWindow([](QObject* watched) { return watched == Velkor; });
     mainWindow.Arm();
     Velkor->Show();
     if (!mainWindow.Wait())
@@ -295,7 +305,8 @@ void GoToReportBenchmark(const Options& options, int argc, char** argv)
     Pick(Velkor->F1, "1000");
     Pick(Velkor->F2, "1500");
 
-    PaintWatch reportView(Report->Display->viewport());
+    // The report's view is the viewport of the program's only text edit.
+    PaintWatch reportView([](QObject* watched) { return qobject_cast<QTextEdit*>(watched->parent()) != nullptr; });
     const double first = PressGo(reportView).ms;
     std::vector<double> hidden;
     std::vector<double> hiddenCpu;
@@ -314,7 +325,7 @@ void GoToReportBenchmark(const Options& options, int argc, char** argv)
         openCpu.push_back(sample.cpuMs);
     }
 
-    std::printf("go-to-report order 7, first Go! after start-up: %.1f ms\n", first);
+    std::printf("go-to-report order 7, first after start: %.1f ms\n", first);
     std::printf("go-to-report order 7 CPU time (median of %d): window open %.1f ms, hidden %.1f ms\n",
                 options.goSamples, Median(openCpu), Median(hiddenCpu));
     std::printf("go-to-report order 7, report window open: %.1f ms\n", Median(open));

@@ -56,6 +56,14 @@ void TApplication::DestroyForms()
     while (!forms_.empty())
         forms_.pop_back();
     mainForm_ = nullptr;
+    for (const std::function<void()>& forget : deferred_)
+        forget();
+    deferred_.clear();
+}
+
+void TApplication::DeferForm(const std::function<void()>& forget)
+{
+    deferred_.push_back(forget);
 }
 
 void TApplication::Initialize() {}

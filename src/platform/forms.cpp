@@ -1,6 +1,7 @@
 #include "forms.h"
 
 #include "application.h"
+#include "fonts.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -139,7 +140,7 @@ void TForm::SetDefaultButton(QPushButton* button)
 
 void TForm::SetFont(const std::string& family, int pixelHeight)
 {
-    QFont f(QString::fromStdString(family));
+    QFont f(InstalledFamily(family));
     f.setPixelSize(pixelHeight);
     setFont(f);
 }

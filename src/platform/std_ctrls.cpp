@@ -1,6 +1,7 @@
 #include "std_ctrls.h"
 
 #include "application.h"
+#include "fonts.h"
 
 #include <QStringListModel>
 
@@ -11,7 +12,7 @@ void SetBounds(QWidget* control, int left, int top, int width, int height)
 
 void SetFont(QWidget* control, const std::string& family, int pixelHeight, bool italic)
 {
-    QFont f(QString::fromStdString(family));
+    QFont f(InstalledFamily(family));
     f.setPixelSize(pixelHeight);
     f.setItalic(italic);
     control->setFont(f);

@@ -9,7 +9,7 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
-TReport* Report = nullptr;
+FormRef<TReport> Report;
 
 TReport::TReport()
 {

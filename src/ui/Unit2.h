@@ -4,6 +4,7 @@
 // File/Save and printed from File/Print.
 
 #include "calc/product_tables.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
@@ -54,4 +55,5 @@ private:
     int reportOrder_ = 0;
 };
 
-extern TReport* Report;
+// Made on its first use (see FormRef).
+extern FormRef<TReport> Report;

@@ -10,7 +10,7 @@
 void CreateWindows()
 {
     Application->CreateForm(Velkor);
-    Application->CreateForm(Report);
+    Report.CreateOnFirstUse();
     Application->CreateForm(Warning1);
     Application->CreateForm(Warning2);
     Application->CreateForm(FileError);
