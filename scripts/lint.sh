@@ -21,6 +21,9 @@ else
   mapfile -t files < <(git ls-files "${patterns[@]}")
 fi
 
+# Every include points down the layers (README, "Layout").
+python3 scripts/check_layers.py
+
 echo "clang-format: ${#files[@]} files"
 clang-format --dry-run -Werror "${files[@]}"
 
