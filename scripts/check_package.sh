@@ -118,7 +118,7 @@ check_programs() {
         [[ -z $missing ]] && pass "$where: $program finds its libraries" || fail "$where: $program: $missing"
         # tavrix-study reads its options through Qt, which needs a platform
         # even for --version; there is no display here.
-        got=$(QT_QPA_PLATFORM=offscreen "$bin/$program" --version 2>&1)
+        got=$(QT_QPA_PLATFORM=offscreen "$bin/$program" --version 2>/dev/null)
         [[ $got == "$program $version" ]] && pass "$where: $program --version" ||
             fail "$where: $program --version said '$got'"
     done
