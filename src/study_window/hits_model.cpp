@@ -234,6 +234,7 @@ void HitsViewModel::Show(unsigned generation, const StudyResult& result, std::ve
     beginResetModel();
     result_ = result;
     rows_ = std::move(rows);
+    fetched_ = std::min(rows_.size(), FetchRows);
     shown_ = generation;
     endResetModel();
     emit Arranged(newResult);
@@ -249,7 +250,22 @@ void HitsViewModel::WaitForArrangement()
 
 int HitsViewModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(fetched_);
+}
+
+bool HitsViewModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && fetched_ < rows_.size();
+}
+
+void HitsViewModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const std::size_t more = std::min(rows_.size() - fetched_, FetchRows);
+    beginInsertRows({}, static_cast<int>(fetched_), static_cast<int>(fetched_ + more) - 1);
+    fetched_ += more;
+    endInsertRows();
 }
 
 int HitsViewModel::columnCount(const QModelIndex& parent) const

@@ -73,6 +73,10 @@ class HitsViewModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr std::size_t ArrangeAtOnceRows = 20000;
+    // The table takes the rows in parts of this many as it is scrolled to
+    // their end: a view keeps a record of each of its rows, and making
+    // millions of them at once would stop the window for a while.
+    static constexpr std::size_t FetchRows = 250000;
 
     using QAbstractTableModel::QAbstractTableModel;
     ~HitsViewModel() override;
@@ -89,6 +93,8 @@ public:
     {
         return static_cast<std::size_t>(rows_[static_cast<std::size_t>(viewRow)]);
     }
+    // The rows of the arrangement, also those the table has not taken yet.
+    int ArrangedRows() const { return static_cast<int>(rows_.size()); }
     // An arrangement is on its way.
     bool Arranging() const { return shown_ != generation_; }
     // Runs the event loop until no arrangement is on its way.
@@ -98,6 +104,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 signals:
     // The table shows the arrangement last asked for; newResult when it
@@ -108,9 +116,10 @@ private:
     void Arrange();
     void Show(unsigned generation, const StudyResult& result, std::vector<int> rows);
 
-    StudyResult result_;    // shown
-    std::vector<int> rows_; // shown, in view order
-    StudyResult wanted_;    // what the next arrangement is of
+    StudyResult result_;      // shown
+    std::vector<int> rows_;   // shown, in view order
+    std::size_t fetched_ = 0; // of rows_, by the table
+    StudyResult wanted_;      // what the next arrangement is of
     HitsArrangement how_;
     unsigned generation_ = 0; // of the last request
     unsigned shown_ = 0;      // of the arrangement shown

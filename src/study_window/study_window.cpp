@@ -569,7 +569,7 @@ void StudyWindow::UpdateProgress()
 
 void StudyWindow::UpdateStatus()
 {
-    const int shown = hitsView_->rowCount();
+    const int shown = hitsView_->ArrangedRows();
     const int all = static_cast<int>(hitsView_->Result().Size());
     const bool hasProtected = !lastGood_.protectedChannels.empty();
     QString text = hasProtected ? tr("%n hit(s)", "", all) : tr("%n product(s), nothing protected", "", all);
