@@ -258,6 +258,45 @@ int StudyResult::RowOrderAt(std::size_t index) const
     return data_->rows[index].Order();
 }
 
+int StudyResult::RowCarrierKHz(std::size_t index, int which) const
+{
+    const StudyRow& row = data_->rows[index];
+    const int carrier = which == 0 ? row.a : which == 1 ? row.b : row.c;
+    return carrier < 0 ? 0 : data_->request.carriers[static_cast<std::size_t>(carrier)];
+}
+
+std::vector<int> StudyResult::ProductRanks() const
+{
+    if (!data_)
+        return {};
+    // A label depends only on the multipliers, the signs and how many
+    // carriers there are: a few hundred kinds at most, even for millions of
+    // rows.
+    const auto kind = [](const StudyRow& row) {
+        return static_cast<std::size_t>(row.M() | row.N() << 4 | row.K() << 8 | (row.MinusB() ? 1 << 12 : 0) |
+                                        (row.MinusC() ? 1 << 13 : 0) | (row.IsHarmonic() ? 1 << 14 : 0) |
+                                        (row.IsThreeSignal() ? 1 << 15 : 0));
+    };
+    constexpr std::size_t Kinds = 1 << 16;
+    std::vector<int> rankOfKind(Kinds, -1);
+    std::vector<std::pair<std::string, std::size_t>> labels;
+    for (const StudyRow& row : data_->rows) {
+        int& seen = rankOfKind[kind(row)];
+        if (seen < 0) {
+            seen = 0;
+            labels.emplace_back(StudyLabel(row), kind(row));
+        }
+    }
+    std::sort(labels.begin(), labels.end());
+    for (std::size_t r = 0; r < labels.size(); ++r)
+        rankOfKind[labels[r].second] = static_cast<int>(r);
+    std::vector<int> ranks;
+    ranks.reserve(data_->rows.size());
+    for (const StudyRow& row : data_->rows)
+        ranks.push_back(rankOfKind[kind(row)]);
+    return ranks;
+}
+
 const Site& StudyResult::StudiedSite() const
 {
     static const Site none;

@@ -110,6 +110,14 @@ public:
     int RowKHz(std::size_t index) const;
     int RowProtected(std::size_t index) const;
     int RowOrderAt(std::size_t index) const;
+    // The kHz of a row's carrier a (0), b (1) or c (2); 0 where it has none.
+    int RowCarrierKHz(std::size_t index, int which) const;
+    // Each row's product label as its place among the study's labels in byte
+    // order, so that sorting by it sorts by the label without making one per
+    // row and comparison.
+    std::vector<int> ProductRanks() const;
+    // Whether both are the same run of the study.
+    bool Same(const StudyResult& other) const { return data_ == other.data_; }
 
     // The site as studied, carriers and channels ascending.
     const Site& StudiedSite() const;

@@ -47,6 +47,8 @@ namespace {
 constexpr int MostRecent = 8;
 constexpr qint64 MostSiteFileBytes = 16 * 1024 * 1024;
 constexpr int ShowProgressAfterMs = 150;
+// Rows looked at to fit a column to its contents.
+constexpr int SampledRows = 100;
 
 struct RangePreset {
     const char* text;
@@ -100,8 +102,7 @@ StudyWindow::StudyWindow(StudyPrompts prompts, QWidget* parent) : QMainWindow(pa
     carriers_ = new SiteTableModel(SiteList::Carriers, this);
     protected_ = new SiteTableModel(SiteList::Protected, this);
     hits_ = new HitsTableModel(this);
-    hitsFilter_ = new HitsFilterModel(this);
-    hitsFilter_->setSourceModel(hits_);
+    hitsView_ = new HitsViewModel(this);
     verdicts_ = new VerdictsModel(this);
     runner_ = new StudyRunner(this);
 
@@ -304,14 +305,18 @@ void StudyWindow::BuildAnswerPanel(QSplitter* answer)
     hitsTable_ = new QTableView;
     hitsTable_->setObjectName(QStringLiteral("hitsTable"));
     hitsTable_->setAccessibleName(tr("Hits"));
-    hitsTable_->setModel(hitsFilter_);
+    hitsTable_->setModel(hitsView_);
     hitsTable_->setSortingEnabled(true);
     hitsTable_->sortByColumn(-1, Qt::AscendingOrder);
     hitsTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
     hitsTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     hitsTable_->setTabKeyNavigation(false);
     hitsTable_->verticalHeader()->hide();
+    // Every row as high as the next: nothing is measured row by row.
+    hitsTable_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     hitsTable_->verticalHeader()->setDefaultSectionSize(hitsTable_->fontMetrics().height() + 6);
+    hitsTable_->horizontalHeader()->setResizeContentsPrecision(SampledRows);
+    hitsTable_->verticalHeader()->setResizeContentsPrecision(SampledRows);
     hitsTable_->horizontalHeader()->setStretchLastSection(true);
     hitsLabel->setBuddy(hitsTable_);
     hitsLayout->addWidget(hitsTable_, 1);
@@ -338,18 +343,19 @@ void StudyWindow::BuildAnswerPanel(QSplitter* answer)
     answer->setStretchFactor(2, 1);
 
     connect(viewOrderBox, &QComboBox::currentIndexChanged, this, [this] {
-        hitsFilter_->SetMaxOrder(viewOrderBox->currentData().toInt());
+        hitsView_->SetMaxOrder(viewOrderBox->currentData().toInt());
         UpdateStatus();
     });
     connect(viewOddBox, &QCheckBox::toggled, this, [this](bool on) {
-        hitsFilter_->SetOddOnly(on);
+        hitsView_->SetOddOnly(on);
         UpdateStatus();
     });
     connect(viewChannelBox, &QComboBox::currentIndexChanged, this, [this] {
-        hitsFilter_->SetChannel(viewChannelBox->currentData().isValid() ? viewChannelBox->currentData().toInt() : -1);
+        hitsView_->SetChannel(viewChannelBox->currentData().isValid() ? viewChannelBox->currentData().toInt() : -1);
         UpdateStatus();
     });
     connect(hitsTable_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &StudyWindow::SelectionChanged);
+    connect(hitsView_, &HitsViewModel::Arranged, this, &StudyWindow::ShowArranged);
     connect(verdictsTable_, &QTableView::activated, this, [this](const QModelIndex& index) {
         viewChannelBox->setCurrentIndex(index.row() + 1);
         hitsTable_->setFocus();
@@ -505,6 +511,7 @@ int StudyWindow::StudyProgress() const
 void StudyWindow::WaitForStudy()
 {
     runner_->WaitForIdle();
+    hitsView_->WaitForArrangement();
     plot_->WaitForPicture();
 }
 
@@ -513,13 +520,39 @@ void StudyWindow::ShowResult(const StudyResult& result)
     progressTimer_->stop();
     progress_->hide();
     cancelButton->hide();
-    lastGood_ = result.StudiedSite();
-    hits_->SetResult(result);
-    verdicts_->SetVerdicts(result.Channels());
-    UpdateViewChannels();
+    // A large study is sorted and filtered on the study threads; the window
+    // shows it when that is done.
+    hitsView_->SetResult(result);
+    if (hitsView_->Arranging())
+        statusLabel_->setText(tr("Sorting %n row(s)...", "", static_cast<int>(result.Size())));
+}
+
+void StudyWindow::ShowArranged(bool newResult)
+{
+    if (newResult) {
+        const StudyResult& result = hitsView_->Result();
+        lastGood_ = result.StudiedSite();
+        hits_->SetResult(result);
+        verdicts_->SetVerdicts(result.Channels());
+        UpdateViewChannels();
+        FitHitsColumns();
+    }
     UpdateStatus();
     SelectionChanged();
-    emit StudyShown();
+    if (newResult)
+        emit StudyShown();
+}
+
+// Columns open wide enough for their titles and the first rows, unless the
+// user has set them; the rest of the rows are not measured.
+void StudyWindow::FitHitsColumns()
+{
+    if (hitsColumnsSized_ || hitsView_->rowCount() == 0)
+        return;
+    // The precision set above caps the rows measured.
+    for (int column = 0; column < HitsTableModel::ColumnCount; ++column)
+        hitsTable_->resizeColumnToContents(column);
+    hitsColumnsSized_ = true;
 }
 
 void StudyWindow::UpdateProgress()
@@ -536,8 +569,8 @@ void StudyWindow::UpdateProgress()
 
 void StudyWindow::UpdateStatus()
 {
-    const int shown = hitsFilter_->rowCount();
-    const int all = hits_->rowCount();
+    const int shown = hitsView_->ArrangedRows();
+    const int all = static_cast<int>(hitsView_->Result().Size());
     const bool hasProtected = !lastGood_.protectedChannels.empty();
     QString text = hasProtected ? tr("%n hit(s)", "", all) : tr("%n product(s), nothing protected", "", all);
     if (shown != all)
@@ -559,25 +592,24 @@ void StudyWindow::UpdateViewChannels()
             v.channel.kHz);
     const int again = current.isValid() ? viewChannelBox->findData(current) : 0;
     viewChannelBox->setCurrentIndex(std::max(0, again));
-    hitsFilter_->SetChannel(again > 0 ? current.toInt() : -1);
+    hitsView_->SetChannel(again > 0 ? current.toInt() : -1);
 }
 
 void StudyWindow::SelectionChanged()
 {
     std::set<int> kHz;
     for (const QModelIndex& index : hitsTable_->selectionModel()->selectedRows())
-        kHz.insert(hits_->Result().RowKHz(static_cast<std::size_t>(hitsFilter_->mapToSource(index).row())));
+        kHz.insert(hitsView_->Result().RowKHz(hitsView_->StudyRow(index.row())));
     plot_->SetMarks({kHz.begin(), kHz.end()});
 }
 
 void StudyWindow::SelectRowsBetween(int fromKHz, int toKHz)
 {
     QItemSelection selection;
-    for (int row = 0; row < hitsFilter_->rowCount(); ++row) {
-        const int kHz = hits_->Result().RowKHz(
-            static_cast<std::size_t>(hitsFilter_->mapToSource(hitsFilter_->index(row, 0)).row()));
+    for (int row = 0; row < hitsView_->rowCount(); ++row) {
+        const int kHz = hitsView_->Result().RowKHz(hitsView_->StudyRow(row));
         if (kHz >= fromKHz && kHz <= toKHz)
-            selection.select(hitsFilter_->index(row, 0), hitsFilter_->index(row, HitsTableModel::ColumnCount - 1));
+            selection.select(hitsView_->index(row, 0), hitsView_->index(row, HitsTableModel::ColumnCount - 1));
     }
     hitsTable_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     if (!selection.isEmpty())
@@ -591,10 +623,10 @@ QString StudyWindow::SelectedRowsCsv() const
     std::sort(selected.begin(), selected.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     for (const QModelIndex& index : selected)
-        rows.push_back(static_cast<std::size_t>(hitsFilter_->mapToSource(index).row()));
+        rows.push_back(hitsView_->StudyRow(index.row()));
     if (rows.empty())
         return {};
-    return QString::fromStdString(hits_->Result().RowsCsv(rows));
+    return QString::fromStdString(hitsView_->Result().RowsCsv(rows));
 }
 
 void StudyWindow::CopyRows()
@@ -873,7 +905,8 @@ void StudyWindow::RestoreState()
     restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
     mainSplitter_->restoreState(settings.value(QStringLiteral("mainSplitter")).toByteArray());
     answerSplitter_->restoreState(settings.value(QStringLiteral("answerSplitter")).toByteArray());
-    hitsTable_->horizontalHeader()->restoreState(settings.value(QStringLiteral("hitsColumns")).toByteArray());
+    hitsColumnsSized_ =
+        hitsTable_->horizontalHeader()->restoreState(settings.value(QStringLiteral("hitsColumns")).toByteArray());
     verdictsTable_->horizontalHeader()->restoreState(settings.value(QStringLiteral("verdictColumns")).toByteArray());
     // Stored on a larger screen, the window would hang off this one: keep it
     // inside the screen's free area, no smaller than its contents allow.

@@ -22,8 +22,8 @@ class QSpinBox;
 class QSplitter;
 class QTableView;
 class QTimer;
-class HitsFilterModel;
 class HitsTableModel;
+class HitsViewModel;
 class PlotWidget;
 class SiteTableModel;
 class StudyRunner;
@@ -71,7 +71,7 @@ public:
     SiteTableModel* Carriers() const { return carriers_; }
     SiteTableModel* Protected() const { return protected_; }
     HitsTableModel* Hits() const { return hits_; }
-    HitsFilterModel* HitsView() const { return hitsFilter_; }
+    HitsViewModel* HitsView() const { return hitsView_; }
     VerdictsModel* Verdicts() const { return verdicts_; }
     QTableView* HitsTable() const { return hitsTable_; }
     PlotWidget* Plot() const { return plot_; }
@@ -108,6 +108,8 @@ private:
     QTableView* MakeSiteTable(SiteTableModel* model, const QString& name);
     void SiteEdited();
     void ShowResult(const StudyResult& result);
+    void ShowArranged(bool newResult);
+    void FitHitsColumns();
     void UpdateProgress();
     void UpdateStatus();
     void UpdateViewChannels();
@@ -136,7 +138,7 @@ private:
     QTableView* protectedTable_ = nullptr;
     QLabel* problemLabel_ = nullptr;
     HitsTableModel* hits_ = nullptr;
-    HitsFilterModel* hitsFilter_ = nullptr;
+    HitsViewModel* hitsView_ = nullptr;
     QTableView* hitsTable_ = nullptr;
     VerdictsModel* verdicts_ = nullptr;
     QTableView* verdictsTable_ = nullptr;
@@ -153,6 +155,7 @@ private:
     Site lastGood_;
     Site lastStarted_;
     bool started_ = false;
-    bool loading_ = false; // SetSite is filling the inputs
+    bool loading_ = false;          // SetSite is filling the inputs
+    bool hitsColumnsSized_ = false; // restored, or fitted to the first rows
     QString problem_;
 };

@@ -151,6 +151,49 @@ TEST_F(StudyWindowTest, TheViewFiltersByOrderAndChannelAndSorts)
     EXPECT_EQ(orders, sorted);
 }
 
+// Too many rows to sort between two frames: the table goes on answering in
+// the order it has and takes the new one when the study threads are done.
+TEST_F(StudyWindowTest, ALargeStudyIsSortedAndFilteredOffTheWindowsThread)
+{
+    Site site;
+    for (int kHz = 600; kHz <= 1560; kHz += 40)
+        site.carriers.push_back({kHz, ""});
+    for (int kHz = 540; kHz <= 1700; kHz += 10)
+        site.protectedChannels.push_back({kHz, ""});
+    site.order = 7;
+    site.threeSignal = true;
+    Show(site);
+    const QAbstractItemModel* view = window->HitsView();
+    const int all = view->rowCount();
+    ASSERT_GT(all, static_cast<int>(HitsViewModel::ArrangeAtOnceRows));
+    const auto first = [&](int column) { return view->data(view->index(0, column)).toInt(); };
+    const int firstKHz = first(HitsTableModel::FrequencyColumn);
+
+    // Sorted by order and at once by frequency: the first request is
+    // overtaken and its answer dropped.
+    window->HitsTable()->sortByColumn(HitsTableModel::OrderColumn, Qt::AscendingOrder);
+    window->HitsTable()->sortByColumn(HitsTableModel::FrequencyColumn, Qt::DescendingOrder);
+    EXPECT_EQ(first(HitsTableModel::FrequencyColumn), firstKHz);
+    EXPECT_EQ(window->HitsTable()->horizontalHeader()->sortIndicatorSection(), HitsTableModel::FrequencyColumn);
+    window->WaitForStudy();
+    QStringList kHz = Column(HitsTableModel::FrequencyColumn);
+    ASSERT_EQ(kHz.size(), all);
+    EXPECT_TRUE(std::is_sorted(kHz.begin(), kHz.end(),
+                               [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); }));
+
+    window->viewOrderBox->setCurrentIndex(window->viewOrderBox->findData(3));
+    EXPECT_EQ(view->rowCount(), all);
+    window->WaitForStudy();
+    const QStringList orders = Column(HitsTableModel::OrderColumn);
+    ASSERT_FALSE(orders.isEmpty());
+    EXPECT_LT(orders.size(), all);
+    for (const QString& order : orders)
+        EXPECT_LE(order.toInt(), 3);
+    kHz = Column(HitsTableModel::FrequencyColumn);
+    EXPECT_TRUE(std::is_sorted(kHz.begin(), kHz.end(),
+                               [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); }));
+}
+
 TEST_F(StudyWindowTest, VerdictsSayCleanOnlyForChannelsCheckedWhole)
 {
     Site site;
