@@ -80,6 +80,10 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
     ~HitsViewModel() override;
+    HitsViewModel(const HitsViewModel&) = delete;
+    HitsViewModel& operator=(const HitsViewModel&) = delete;
+    HitsViewModel(HitsViewModel&&) = delete;
+    HitsViewModel& operator=(HitsViewModel&&) = delete;
 
     void SetResult(const StudyResult& result);
     void SetMaxOrder(int maxOrder); // 0: all

@@ -21,6 +21,10 @@ class PlotWidget : public QWidget {
 public:
     explicit PlotWidget(QWidget* parent = nullptr);
     ~PlotWidget() override;
+    PlotWidget(const PlotWidget&) = delete;
+    PlotWidget& operator=(const PlotWidget&) = delete;
+    PlotWidget(PlotWidget&&) = delete;
+    PlotWidget& operator=(PlotWidget&&) = delete;
 
     void SetSite(const Site& site);
     void SetMarks(std::vector<int> kHz);

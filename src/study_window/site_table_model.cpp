@@ -120,7 +120,7 @@ int SiteTableModel::Paste(const QString& text)
     for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r?\n|\r")))) {
         if (line.trimmed().isEmpty())
             continue;
-        const int cut = line.indexOf(separator);
+        const qsizetype cut = line.indexOf(separator);
         added.push_back(cut < 0 ? Row{line.trimmed(), {}} : Row{line.left(cut).trimmed(), line.mid(cut + 1).trimmed()});
     }
     if (added.empty())

@@ -108,7 +108,7 @@ std::string CheckKHzText(SiteList list, const std::string& text, int& kHz)
     if (text.find('=') != std::string::npos)
         return QuotedText(text) + " is not a number; the name goes in its own cell";
     std::vector<int> values;
-    const std::string problem = ListProblem(list, text, values);
+    std::string problem = ListProblem(list, text, values);
     if (!problem.empty())
         return problem;
     if (values.size() != 1)

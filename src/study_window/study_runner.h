@@ -21,6 +21,10 @@ class StudyRunner : public QObject {
 public:
     using QObject::QObject;
     ~StudyRunner() override;
+    StudyRunner(const StudyRunner&) = delete;
+    StudyRunner& operator=(const StudyRunner&) = delete;
+    StudyRunner(StudyRunner&&) = delete;
+    StudyRunner& operator=(StudyRunner&&) = delete;
 
     void Start(const Site& site);
     void Cancel();

@@ -45,7 +45,7 @@
 namespace {
 
 constexpr int MostRecent = 8;
-constexpr qint64 MostSiteFileBytes = 16 * 1024 * 1024;
+constexpr qint64 MostSiteFileBytes = qint64{16} * 1024 * 1024;
 constexpr int ShowProgressAfterMs = 150;
 // Rows looked at to fit a column to its contents.
 constexpr int SampledRows = 100;

@@ -44,6 +44,10 @@ class StudyWindow : public QMainWindow {
 public:
     explicit StudyWindow(StudyPrompts prompts = StudyPrompts::Dialogs(), QWidget* parent = nullptr);
     ~StudyWindow() override;
+    StudyWindow(const StudyWindow&) = delete;
+    StudyWindow& operator=(const StudyWindow&) = delete;
+    StudyWindow(StudyWindow&&) = delete;
+    StudyWindow& operator=(StudyWindow&&) = delete;
 
     // The site as the inputs show it; good rows only.
     Site CurrentSite() const;
