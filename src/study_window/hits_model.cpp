@@ -165,6 +165,13 @@ HitsViewModel::~HitsViewModel()
         *stop_ = true;
 }
 
+void HitsViewModel::Stop()
+{
+    if (stop_)
+        *stop_ = true;
+    ++generation_;
+}
+
 void HitsViewModel::SetResult(const StudyResult& result)
 {
     wanted_ = result;

@@ -85,6 +85,9 @@ public:
     HitsViewModel(HitsViewModel&&) = delete;
     HitsViewModel& operator=(HitsViewModel&&) = delete;
 
+    // Drops an arrangement still being made on the study threads.
+    void Stop();
+
     void SetResult(const StudyResult& result);
     void SetMaxOrder(int maxOrder); // 0: all
     void SetOddOnly(bool oddOnly);

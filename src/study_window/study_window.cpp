@@ -939,7 +939,11 @@ void StudyWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // Everything the study threads still do for this window stops now, so
+    // the program ends at once rather than when a sort or a plot is done.
     runner_->Cancel();
+    plot_->Cancel();
+    hitsView_->Stop();
     StoreState();
     event->accept();
 }
