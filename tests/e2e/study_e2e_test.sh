@@ -116,14 +116,16 @@ start() {
   wait_for "the window \"$title\"" 30 active_titled "$title"
 }
 # The process ends once its study threads have stopped; they stop when told,
-# so this takes seconds even in the middle of a long study.
+# so this takes seconds even in the middle of a long study. The limit allows
+# for a sanitized build on a busy machine, where a whole-band study that
+# nothing stopped takes about a minute.
 quit() {
   step="quitting"
   local started=$SECONDS
   key ctrl+q
-  local deadline=$((SECONDS + 15))
+  local deadline=$((SECONDS + 25))
   while kill -0 "$app_pid" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || fail "tavrix-study did not quit within 15 s"
+    [ $SECONDS -lt $deadline ] || fail "tavrix-study did not quit within 25 s"
     sleep 0.1
   done
   wait "$app_pid" || fail "tavrix-study exited with status $?"
