@@ -117,8 +117,8 @@ start() {
 }
 # The process ends once its study threads have stopped; they stop when told,
 # so this takes seconds even in the middle of a long study. The limit allows
-# for a sanitized build on a busy machine, where a whole-band study that
-# nothing stopped takes about a minute.
+# for a sanitized build on a busy machine; a whole-band study that nothing
+# stopped takes half a minute and more there.
 quit() {
   step="quitting"
   local started=$SECONDS
