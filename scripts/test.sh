@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 scripts/install_deps.sh test package
 
 # Formatting and clang-tidy first, as they fail fast: clang-tidy over every
-# source takes 4 to 10 minutes on two cores (scripts/lint.sh --changed checks
+# source takes 3 to 10 minutes on two cores (scripts/lint.sh --changed checks
 # only the files changed since the last commit).
 scripts/lint.sh
 
