@@ -1,5 +1,6 @@
 #include "cli_options.h"
 
+#include "base/sysutils/small_file.h"
 #include "base/sysutils/sysutils.h"
 
 #include "render/site_file.h"
@@ -7,8 +8,6 @@
 #include "study/site_study.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <system_error>
 
 namespace {
@@ -54,17 +53,6 @@ std::string Quoted(const std::string& text)
 CliUsageError Bad(const std::string& argument, const std::string& problem, const std::string& allowed)
 {
     return CliUsageError(argument + ": " + problem + "; allowed: " + allowed);
-}
-
-// The strict StrToInt: digits only, an optional leading minus.
-bool ParseWhole(const std::string& text, int& value)
-{
-    try {
-        value = StrToInt(text);
-        return true;
-    } catch (const EConvertError&) {
-        return false;
-    }
 }
 
 // The strict StrToInt, so "12a", " 12" or "+12" are refused, then the range.
@@ -143,33 +131,19 @@ void ReadList(const std::string& argument, const std::string& text, const ListRu
     }
 }
 
-// A whole file read into text, at most 16 MiB: every channel of the whole
+// A protect file read whole, at most 16 MiB: every channel of the whole
 // range, one a line, takes under 8 MB; a bigger file (or /dev/zero) is a
 // mistake, not a list to read to the end.
-std::string ReadSmallFile(const char* argument, const std::string& path, const char* allowed)
+std::string ReadListFile(const char* argument, const std::string& path, const char* allowed)
 {
     constexpr std::size_t MaxBytes = std::size_t{16} * 1024 * 1024;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    std::string text;
-    bool readable = file != nullptr;
-    bool tooBig = false;
-    if (readable) {
-        char buffer[65536];
-        std::size_t got = 0;
-        while (!tooBig && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-            text.append(buffer, got);
-            tooBig = text.size() > MaxBytes;
-        }
-        readable = std::ferror(file) == 0;
-    }
-    const int error = errno;
-    if (file != nullptr)
-        std::fclose(file);
-    if (!readable)
-        throw Bad(argument, Quoted(path) + ": " + std::error_code(error, std::generic_category()).message(), allowed);
-    if (tooBig)
+    SmallFileText read = ReadSmallFile(path, MaxBytes);
+    if (read.error != 0)
+        throw Bad(argument, Quoted(path) + ": " + std::error_code(read.error, std::generic_category()).message(),
+                  allowed);
+    if (read.tooBig)
         throw Bad(argument, Quoted(path) + ": larger than 16 MiB", allowed);
-    return text;
+    return std::move(read.text);
 }
 
 // A protect file: items separated by commas or blanks, one or more a line,
@@ -178,7 +152,7 @@ std::string ReadSmallFile(const char* argument, const std::string& path, const c
 template <class Add> void ReadProtectFile(const std::string& path, const ListRule& rule, const Add& add)
 {
     const char* const argument = "--protect-file";
-    const std::string text = ReadSmallFile(argument, path, ProtectFileAllowed);
+    const std::string text = ReadListFile(argument, path, ProtectFileAllowed);
     int lineNumber = 0;
     std::size_t lineStart = 0;
     bool any = false;

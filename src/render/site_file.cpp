@@ -1,12 +1,12 @@
 #include "render/site_file.h"
 
+#include "base/sysutils/small_file.h"
+
 #include "render/wording.h"
 #include "study/frequency_list.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <cstdio>
 #include <system_error>
 
 namespace {
@@ -166,28 +166,13 @@ SiteFile ParseSiteFile(const std::string& text)
 
 SiteFile ReadSiteFile(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    std::string text;
-    bool readable = file != nullptr;
-    bool tooBig = false;
-    if (readable) {
-        char buffer[65536];
-        std::size_t got = 0;
-        while (!tooBig && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-            text.append(buffer, got);
-            tooBig = text.size() > MaxSiteFileBytes;
-        }
-        readable = std::ferror(file) == 0;
-    }
-    const int error = errno;
-    if (file != nullptr)
-        std::fclose(file);
-    if (!readable)
-        throw SiteFileError(QuotedText(path) + ": " + std::error_code(error, std::generic_category()).message());
-    if (tooBig)
+    const SmallFileText read = ReadSmallFile(path, MaxSiteFileBytes);
+    if (read.error != 0)
+        throw SiteFileError(QuotedText(path) + ": " + std::error_code(read.error, std::generic_category()).message());
+    if (read.tooBig)
         throw SiteFileError(QuotedText(path) + ": larger than 16 MiB");
     try {
-        return ParseSiteFile(text);
+        return ParseSiteFile(read.text);
     } catch (const SiteFileError& bad) {
         throw SiteFileError(QuotedText(path) + ": " + bad.what());
     }

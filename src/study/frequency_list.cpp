@@ -33,9 +33,6 @@ bool IsStationName(const std::string& name)
     return true;
 }
 
-namespace frequency_list_detail {
-
-// The strict StrToInt: "12a", " 12" and "+12" are refused.
 bool ParseWhole(const std::string& text, int& value)
 {
     try {
@@ -45,5 +42,3 @@ bool ParseWhole(const std::string& text, int& value)
         return false;
     }
 }
-
-} // namespace frequency_list_detail

@@ -25,15 +25,11 @@ constexpr const char* StationNameAllowed = "1 to 40 letters, digits and . _ - / 
 // for each value, name "" where none. Throws ListItemError.
 template <class Add> void ReadListItem(const std::string& item, int low, int high, const Add& add);
 
-namespace frequency_list_detail {
-
+// The strict StrToInt, without throwing: "12a", " 12" and "+12" are refused.
 bool ParseWhole(const std::string& text, int& value);
-
-} // namespace frequency_list_detail
 
 template <class Add> void ReadListItem(const std::string& item, int low, int high, const Add& add)
 {
-    using frequency_list_detail::ParseWhole;
     const auto bad = [&](const std::string& problem) { return ListItemError(QuotedText(item) + problem); };
     const auto inRange = [&](int kHz) { return kHz >= low && kHz <= high; };
 
