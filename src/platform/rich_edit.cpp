@@ -1,5 +1,7 @@
 #include "rich_edit.h"
 
+#include "fonts.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QPrinter>
@@ -201,8 +203,10 @@ void TRichEdit::ApplyDefaultFont()
 {
     QFont base = document()->defaultFont();
     base.setPointSize(DefAttributes.Size);
+    // The face installed for the name, so no size of it goes through the
+    // font system's fallback search.
     if (!DefAttributes.Name.empty())
-        base.setFamilies({QString::fromStdString(DefAttributes.Name)});
+        base.setFamilies({InstalledFamily(DefAttributes.Name)});
     if (base != document()->defaultFont())
         document()->setDefaultFont(base);
 }

@@ -1,6 +1,7 @@
 // What a user sees and does in the five windows: the main window's lists and
 // presets, the notices, the report, saving and printing.
 
+#include "platform/fonts.h"
 #include "report/csv_writer.h"
 #include "report/report_lines.h"
 #include "test_files.h"
@@ -66,8 +67,9 @@ struct NoticeParts {
     QPushButton* sorry;
 };
 
-template <class Notice> NoticeParts PartsOf(Notice* notice)
+template <class Notice> NoticeParts PartsOf(const FormRef<Notice>& ref)
 {
+    Notice* const notice = ref;
     return {notice, notice->StaticText1, notice->StaticText2, notice->BitBtn1};
 }
 
@@ -501,7 +503,7 @@ void ExpectReportShows(const std::vector<ReportLine>& lines)
             formats.push_back(block.charFormat());
         for (const QTextCharFormat& format : formats) {
             EXPECT_DOUBLE_EQ(format.fontPointSize(), want.size);
-            EXPECT_EQ(format.fontFamilies().toStringList().value(0).toStdString(), "Times New Roman");
+            EXPECT_EQ(format.fontFamilies().toStringList().value(0), InstalledFamily(ReportFontName));
         }
     }
 }
