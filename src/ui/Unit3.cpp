@@ -2,7 +2,7 @@
 
 #include "notice.h"
 
-TWarning1* Warning1 = nullptr;
+FormRef<TWarning1> Warning1;
 
 TWarning1::TWarning1()
 {

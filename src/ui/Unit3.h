@@ -2,6 +2,7 @@
 
 // The notice shown when fewer than two carriers were chosen.
 
+#include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/std_ctrls.h"
 
@@ -17,4 +18,5 @@ public:
     void BitBtn1Click(TObject* Sender);
 };
 
-extern TWarning1* Warning1;
+// Made on its first use (see FormRef).
+extern FormRef<TWarning1> Warning1;

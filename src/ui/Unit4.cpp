@@ -2,7 +2,7 @@
 
 #include "notice.h"
 
-TWarning2* Warning2 = nullptr;
+FormRef<TWarning2> Warning2;
 
 TWarning2::TWarning2()
 {

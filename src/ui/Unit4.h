@@ -2,6 +2,7 @@
 
 // The notice shown when the two carriers are the same.
 
+#include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/std_ctrls.h"
 
@@ -17,4 +18,5 @@ public:
     void BitBtn1Click(TObject* Sender);
 };
 
-extern TWarning2* Warning2;
+// Made on its first use (see FormRef).
+extern FormRef<TWarning2> Warning2;

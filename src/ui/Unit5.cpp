@@ -2,7 +2,7 @@
 
 #include "notice.h"
 
-TFileError* FileError = nullptr;
+FormRef<TFileError> FileError;
 
 TFileError::TFileError()
 {

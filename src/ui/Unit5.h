@@ -2,6 +2,7 @@
 
 // The notice shown when the CSV file could not be written.
 
+#include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/std_ctrls.h"
 
@@ -17,4 +18,5 @@ public:
     void BitBtn1Click(TObject* Sender);
 };
 
-extern TFileError* FileError;
+// Made on its first use (see FormRef).
+extern FormRef<TFileError> FileError;

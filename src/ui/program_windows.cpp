@@ -11,7 +11,7 @@ void CreateWindows()
 {
     Application->CreateForm(Velkor);
     Report.CreateOnFirstUse();
-    Application->CreateForm(Warning1);
-    Application->CreateForm(Warning2);
-    Application->CreateForm(FileError);
+    Warning1.CreateOnFirstUse();
+    Warning2.CreateOnFirstUse();
+    FileError.CreateOnFirstUse();
 }

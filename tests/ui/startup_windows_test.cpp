@@ -6,16 +6,21 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 
-// Start-up makes the main window and the notices; the report window waits
-// for the first read of its reference, which then names it for good.
+// Start-up makes the main window only; the report window and the notices
+// wait for the first read of their reference, which then names them for good.
 TEST_F(WindowsTest, StartMakesOnlyTheMainWindow)
 {
     StartProgram();
-    int reportWindows = 0;
+    std::vector<std::string> made;
     for (const QWidget* w : QApplication::topLevelWidgets())
-        reportWindows += qobject_cast<const TReport*>(w) != nullptr ? 1 : 0;
-    EXPECT_EQ(reportWindows, 0);
-    EXPECT_NE(Warning1, nullptr);
+        if (qobject_cast<const TForm*>(w) != nullptr)
+            made.push_back(w->metaObject()->className());
+    EXPECT_EQ(made, std::vector<std::string>{"TVelkor"});
+
+    TWarning1* const notice = Warning1;
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(Warning1, notice) << "a second read makes no second window";
 
     TReport* const report = Report;
     ASSERT_NE(report, nullptr);
@@ -37,6 +42,18 @@ TEST_F(WindowsTest, WindowsNameTheInstalledFaces)
         EXPECT_TRUE(installed.contains(font.family()));
         EXPECT_EQ(QFontInfo(font).family().toStdString(), font.family().toStdString());
     }
+
+    // The report's lines, after a "Go!".
+    Pick(Velkor->F1, "1000");
+    Pick(Velkor->F2, "1500");
+    QTest::mouseClick(Velkor->Submit, Qt::LeftButton);
+    ASSERT_TRUE(Report->isVisible());
+    const QTextDocument* text = Report->Display->document();
+    ASSERT_GT(text->blockCount(), 1);
+    const QTextCharFormat line = text->firstBlock().charFormat();
+    const QString family = line.fontFamilies().toStringList().value(0);
+    EXPECT_TRUE(installed.contains(family)) << family.toStdString();
+    EXPECT_EQ(QFontInfo(line.font()).family().toStdString(), family.toStdString());
 }
 
 TEST(InstalledFamilyTest, NamesTheFaceThatDrawsTheText)
