@@ -1,19 +1,21 @@
 // Tavrix's start-up as the program runs it (src/app/main.cpp): the
-// application, the five windows, the main window shown; ends at the main
-// window's first paint.
+// application, the program's identity and icon, its windows, the main window
+// shown; ends at the main window's first paint.
 
+#include "app/startup.h"
 #include "first_paint.h"
 #include "platform/application.h"
 #include "ui/Unit1.h"
 #include "ui/program_windows.h"
 
+#include <memory>
+
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
-    Application->Initialize();
-    Application->SetTitle("Tavrix");
-    CreateWindows();
-    FirstPaintSignal painted(Velkor);
-    Application->Run();
-    return 0;
+    std::unique_ptr<FirstPaintSignal> painted;
+    return RunProgram([&painted] {
+        CreateWindows();
+        painted = std::make_unique<FirstPaintSignal>(Velkor);
+    });
 }
