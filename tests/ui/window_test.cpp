@@ -1,6 +1,7 @@
 // What a user sees and does in the five windows: the main window's lists and
 // presets, the notices, the report, saving and printing.
 
+#include "named_cases.h"
 #include "report/csv_writer.h"
 #include "report/report_lines.h"
 #include "test_files.h"
@@ -196,10 +197,7 @@ struct EnterCase {
     QWidget* (*control)();
 };
 
-void PrintTo(const EnterCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINTS_CASE_NAME(EnterCase)
 
 class EnterWindowsTest : public UserWindowsTest, public testing::WithParamInterface<EnterCase> {};
 
@@ -232,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, EnterWindowsTest,
                                          EnterCase{"FreqUpper", []() -> QWidget* { return Velkor->FreqUpper; }},
                                          EnterCase{"FIM21", []() -> QWidget* { return Velkor->FIM21; }},
                                          EnterCase{"Go", []() -> QWidget* { return Velkor->Submit; }}),
-                         [](const testing::TestParamInfo<EnterCase>& info) { return std::string(info.param.name); });
+                         CaseName);
 
 // A long list drops down as a scrolling list of a few rows, not as a menu
 // over the whole height of the screen.
@@ -309,10 +307,7 @@ struct PresetCase {
     const char* upper;
 };
 
-void PrintTo(const PresetCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINTS_CASE_NAME(PresetCase)
 
 class PresetWindowsTest : public UserWindowsTest, public testing::WithParamInterface<PresetCase> {};
 
@@ -348,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                        UserWindowsTest::Click(Velkor->FIM21);
                    },
                    true, "530", "2520"}),
-    [](const testing::TestParamInfo<PresetCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 // ---------------------------------------------------------------- notices
 
@@ -361,10 +356,7 @@ struct NoticeCase {
     const char* line2;
 };
 
-void PrintTo(const NoticeCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINTS_CASE_NAME(NoticeCase)
 
 class NoticeWindowsTest : public UserWindowsTest, public testing::WithParamInterface<NoticeCase> {};
 
@@ -404,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "At least two frequencies must be", "specified for IM product calculation."},
                     NoticeCase{"BothEqual", "1000", "1000", [] { return PartsOf(Warning2); },
                                "The frequencies musl not be the", "same for the calculations to work!"}),
-    [](const testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 // Ways a user ends a notice other than Enter. Esc is not one of them.
 struct CloseCase {
@@ -412,10 +404,7 @@ struct CloseCase {
     void (*close)();
 };
 
-void PrintTo(const CloseCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINTS_CASE_NAME(CloseCase)
 
 class NoticeCloseWindowsTest : public UserWindowsTest, public testing::WithParamInterface<CloseCase> {};
 
@@ -446,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, NoticeCloseWindowsTest,
                                                        UserWindowsTest::Click(Warning1->BitBtn1);
                                                    }},
                                          CloseCase{"CloseRequest", [] { Warning1->close(); }}),
-                         [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+                         CaseName);
 
 TEST_F(UserWindowsTest, NoticeCentredFirstThenWhereTheUserLeftIt)
 {
