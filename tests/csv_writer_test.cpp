@@ -3,13 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -59,6 +53,8 @@ TEST(CsvText, OrderSevenHas113Lines)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 113);
 }
 
+// The save's all-or-nothing rules are FileSave's and tested with it; here
+// only that the CSV text is what reaches the disk.
 TEST(WriteCsvFile, CreatesAndReplacesWholeFiles)
 {
     TempDir dir;
@@ -68,62 +64,4 @@ TEST(WriteCsvFile, CreatesAndReplacesWholeFiles)
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(ReadFile(file), OrderTwoFile);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1); // no temp left
-}
-
-TEST(WriteCsvFile, NewFileGetsUsualPermissions)
-{
-    TempDir dir;
-    const fs::path file = dir / "new.csv";
-    const mode_t old = umask(022);
-    const FileSaveResult result = WriteCsvFile(file, Compute(2), 2, {});
-    umask(old);
-    ASSERT_TRUE(result.ok) << result.error;
-    struct stat st {};
-    ASSERT_EQ(stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
-}
-
-TEST(WriteCsvFile, MissingDirectoryFails)
-{
-    TempDir dir;
-    const FileSaveResult result = WriteCsvFile((dir / "absent" / "out.csv").string(), Compute(2), 2, {});
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("out.csv"), std::string::npos);
-}
-
-TEST(WriteCsvFile, ReadOnlyFileStaysUnchanged)
-{
-    TempDir dir;
-    const fs::path file = dir / "locked.csv";
-    WriteFile(file, "keep me\r\n");
-    fs::permissions(file, fs::perms::owner_read);
-    EXPECT_FALSE(WriteCsvFile(file, Compute(2), 2, {}).ok);
-    EXPECT_EQ(ReadFile(file), "keep me\r\n");
-}
-
-TEST(WriteCsvFile, EmptyNameFails)
-{
-    EXPECT_FALSE(WriteCsvFile("", Compute(2), 2, {}).ok);
-}
-
-TEST(WriteCsvFile, FailurePartWayLeavesTheOldFile)
-{
-    // A file-size limit makes the write stop part-way, as a full disk does.
-    TempDir dir;
-    const fs::path file = dir / "full.csv";
-    WriteFile(file, "old content\r\n");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{40, 40};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(WriteCsvFile(file, Compute(7), 7, {}).ok ? 0 : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3);
-    EXPECT_EQ(ReadFile(file), "old content\r\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }

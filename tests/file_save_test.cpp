@@ -5,6 +5,7 @@
 // process that has become the user "nobody".
 
 #include "base/sysutils/file_save.h"
+#include "base/sysutils/posix_file.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -211,9 +212,37 @@ TEST(SaveFile, NewFileTakesTheUmaskWithoutChangingIt)
     EXPECT_EQ(StatOf(dir / "new.csv").st_mode & 0777, 0640u);
 }
 
-// Where the file itself is overwritten, a full disk or a file-size limit
-// stops the save before the first old byte is: every name keeps the old text.
-TEST(SaveFile, InPlaceSaveThatCannotFinishLeavesEveryNameAsItWas)
+// A save that is refused before any text is written says so, naming the
+// file, and leaves an existing file and its folder as they were.
+TEST(SaveFile, RefusedSaveNamesTheFileAndLeavesItAsItWas)
+{
+    TempDir dir;
+    const fs::path readOnly = dir / "locked.csv";
+    WriteFile(readOnly, "keep me\r\n");
+    fs::permissions(readOnly, fs::perms::owner_read);
+    const struct {
+        const char* what;
+        std::string path;
+        const char* named; // in the error
+    } cases[] = {
+        {"no name", "", "no file name given"},
+        {"missing folder", (dir / "absent" / "out.csv").string(), "out.csv"},
+        {"read-only file", readOnly.string(), "locked.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FileSaveResult saved = SaveFileAtomically(c.path, Bytes);
+        EXPECT_FALSE(saved.ok);
+        EXPECT_NE(saved.error.find(c.named), std::string::npos) << saved.error;
+    }
+    EXPECT_EQ(ReadFile(readOnly), "keep me\r\n");
+    EXPECT_EQ(EntriesIn(dir.path()), 1u);
+}
+
+// A full disk or a file-size limit stops the save before the first old byte
+// is overwritten, whether a temporary file is to be renamed over the file or
+// the file itself is overwritten: every name keeps the old text.
+TEST(SaveFile, SaveThatCannotFinishLeavesEveryNameAsItWas)
 {
     const bool root = geteuid() == 0;
     struct Place {
@@ -222,6 +251,7 @@ TEST(SaveFile, InPlaceSaveThatCannotFinishLeavesEveryNameAsItWas)
         bool unprivileged; // saved by a user whom the folder's permissions stop
     };
     const Place places[] = {
+        {"one name", false, false},
         {"hard link", false, false},
         {"another owner", true, false},
         {"read-only folder", false, true},

@@ -1,3 +1,4 @@
+#include "named_cases.h"
 #include "report/report_lines.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,7 @@ struct RangeLineCase {
     LimitRange range;
     const char* text;
 };
+PRINTS_CASE_NAME(RangeLineCase)
 
 class RangeLineTest : public testing::TestWithParam<RangeLineCase> {};
 
@@ -108,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RangeLineCase{"LowerOnly", {530, NoUpperLimit}, "Displaying all products starting at 530 kHz"},
                     RangeLineCase{"Both", {530, 1700}, "Displaying products from 530 kHz to 1700 kHz"},
                     RangeLineCase{"Equal", {1000, 1000}, "Displaying products from 1000 kHz to 1000 kHz"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST(ReportLines, OrdinalsOfEveryOrder)
 {

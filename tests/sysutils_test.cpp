@@ -1,3 +1,4 @@
+#include "base/sysutils/posix_file.h"
 #include "base/sysutils/sysutils.h"
 
 #include <gtest/gtest.h>
@@ -37,3 +38,13 @@ TEST_P(StrToIntRejects, WithTheConversionMessage)
 INSTANTIATE_TEST_SUITE_P(NotIntegers, StrToIntRejects,
                          testing::Values("", "-", "--", "none", " 12", "12 ", "+12", "1e3", "12a", "0x10", "2147483648",
                                          "-2147483649", "99999999999999999999"));
+
+TEST(DirectoryOf, IsAllBeforeTheLastSlash)
+{
+    const struct {
+        const char* path;
+        const char* directory;
+    } cases[] = {{"name", "."}, {"/name", "/"}, {"/a/name", "/a"}, {"a/b/name", "a/b"}, {"a/b/", "a/b"}, {"//a", "/"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DirectoryOf(c.path), c.directory) << c.path;
+}

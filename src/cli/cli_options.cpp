@@ -1,6 +1,6 @@
 #include "cli_options.h"
 
-#include "base/sysutils/small_file.h"
+#include "base/sysutils/posix_file.h"
 #include "base/sysutils/sysutils.h"
 
 #include "render/site_file.h"

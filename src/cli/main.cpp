@@ -6,6 +6,7 @@
 // 2 bad arguments (then nothing at all is written).
 
 #include "base/sysutils/file_save.h"
+#include "base/sysutils/posix_file.h"
 #include "cli_options.h"
 #include "render/json_output.h"
 #include "render/site_file.h"

@@ -1,6 +1,6 @@
 #include "render/site_file.h"
 
-#include "base/sysutils/small_file.h"
+#include "base/sysutils/posix_file.h"
 
 #include "render/wording.h"
 #include "study/frequency_list.h"

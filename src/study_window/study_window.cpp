@@ -1,6 +1,7 @@
 #include "study_window/study_window.h"
 
 #include "base/sysutils/file_save.h"
+#include "base/sysutils/posix_file.h"
 #include "study_window/hits_model.h"
 #include "study_window/plot_widget.h"
 #include "study_window/site_table_model.h"
@@ -45,7 +46,7 @@
 namespace {
 
 constexpr int MostRecent = 8;
-constexpr qint64 MostSiteFileBytes = qint64{16} * 1024 * 1024;
+constexpr std::size_t MostSiteFileBytes = std::size_t{16} * 1024 * 1024;
 constexpr int ShowProgressAfterMs = 150;
 // Rows looked at to fit a column to its contents.
 constexpr int SampledRows = 100;
@@ -747,15 +748,17 @@ bool StudyWindow::MaybeSave()
 
 bool StudyWindow::OpenFile(const QString& path)
 {
-    QFile file(path);
+    // Bounded as tavrix-cli reads a site: a device such as /dev/zero has no
+    // size to check beforehand and would be read for ever.
+    const SmallFileText text = ReadSmallFile(QFile::encodeName(path).toStdString(), MostSiteFileBytes);
     QString error;
     SiteFileRead read;
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-    } else if (file.size() > MostSiteFileBytes) {
+    if (text.error != 0) {
+        error = QString::fromStdString(ErrorText(text.error));
+    } else if (text.tooBig) {
         error = tr("larger than 16 MiB");
     } else {
-        read = ReadSiteText(file.readAll().toStdString());
+        read = ReadSiteText(text.text);
         error = QString::fromStdString(read.error);
     }
     if (!read.site) {

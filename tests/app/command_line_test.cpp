@@ -3,6 +3,7 @@
 // --help and --version without a display.
 
 #include "app/command_line.h"
+#include "named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ struct ArgumentsCase {
     ProgramAction action;
     const char* error = "";
 };
+PRINTS_CASE_NAME(ArgumentsCase)
 
 const ArgumentsCase argumentCases[] = {
     {"Nothing", {}, ProgramAction::Run},
@@ -47,8 +49,7 @@ TEST_P(ProgramArguments, AreReadAsTheUserMeantThem)
     EXPECT_EQ(command.error, GetParam().error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProgramArguments, testing::ValuesIn(argumentCases),
-                         [](const testing::TestParamInfo<ArgumentsCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramArguments, testing::ValuesIn(argumentCases), CaseName);
 
 struct ProgramRun {
     int status = -1;

@@ -1,6 +1,7 @@
 // tavrix-cli run as a process: what a script sees on standard output,
 // standard error, in the exit status and in the files it names.
 
+#include "named_cases.h"
 #include "report/csv_writer.h"
 #include "report/report_lines.h"
 #include "run_cli.h"
@@ -93,6 +94,7 @@ struct CoreCase {
     int order;
     LimitRange range;
 };
+PRINTS_CASE_NAME(CoreCase)
 
 class CliMatchesCore : public testing::TestWithParam<CoreCase> {};
 
@@ -126,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  3,
                  {5600, 5900}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST(CliOutput, ReportOrderTwoStartsWithTheTitleAndKeepsTabs)
 {
@@ -193,6 +195,7 @@ struct SvgCase {
     std::vector<std::string> args;
     std::vector<std::string> texts; // must each be the text of some <text>
 };
+PRINTS_CASE_NAME(SvgCase)
 
 class CliSvg : public testing::TestWithParam<SvgCase> {};
 
@@ -227,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SvgCase{"EmptyRange",
                             {"1000", "1500", "--lower", "5600", "--upper", "5900"},
                             {"No harmonics or products in this window"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 // Bad input: one line naming the argument and what is allowed, the hint,
 // status 2, and nothing written anywhere.
@@ -236,6 +239,7 @@ struct ErrorCase {
     std::vector<std::string> args;
     std::string message;
 };
+PRINTS_CASE_NAME(ErrorCase)
 
 class CliRejects : public testing::TestWithParam<ErrorCase> {};
 
@@ -294,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"1000", "01000"},
                   "F2: '01000' equals F1; allowed: a carrier frequency different from F1"},
         ErrorCase{"HelpWithValue", {"--help=yes"}, "--help: unexpected value 'yes'; allowed: --help without a value"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST(CliInfo, HelpAndVersionOnStandardOutput)
 {

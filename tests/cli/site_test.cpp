@@ -2,6 +2,7 @@
 // order of every product, named stations and site files, honest verdicts on
 // channels the range leaves out, and studies too large to hold as text.
 
+#include "named_cases.h"
 #include "run_cli.h"
 #include "test_files.h"
 #include "xml_texts.h"
@@ -150,6 +151,7 @@ struct BadCase {
     std::vector<std::string> args;
     std::string message; // after "tavrix-cli: ", {} the file's path
 };
+PRINTS_CASE_NAME(BadCase)
 
 class SiteRejects : public testing::TestWithParam<BadCase> {};
 
@@ -218,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 {"--max-order", "22", "560", "680"},
                 "--max-order: '22' is out of range; allowed: 2 to 21"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST(StudySvgPlot, LegendNotesAndBoundedSize)
 {

@@ -1,6 +1,7 @@
 // tavrix-cli as a site study: many carriers, protected channels and a guard
 // band, in every output format, and the study's bad input.
 
+#include "named_cases.h"
 #include "run_cli.h"
 #include "test_files.h"
 #include "xml_texts.h"
@@ -71,6 +72,7 @@ struct CsvCase {
     std::vector<std::string> args;
     std::string csv;
 };
+PRINTS_CASE_NAME(CsvCase)
 
 class StudyCsv : public testing::TestWithParam<CsvCase> {};
 
@@ -107,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"RepeatedProtectedValuesMerge",
                 {"--order", "2", "--protect", "2500,2500", "--protect", "2490-2510/10", "1000", "1500"},
                 Header + "1500,1000,1a + 1b,2500,2500,0,,2,,,,\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST(StudyProtectFile, CommentsBlanksAndRangesReadAsTheCommandLine)
 {
@@ -175,6 +177,7 @@ struct SvgCase {
     std::vector<std::string> args;
     std::vector<std::string> texts; // each the text of some <text>
 };
+PRINTS_CASE_NAME(SvgCase)
 
 class StudySvg : public testing::TestWithParam<SvgCase> {};
 
@@ -206,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SvgCase{"NothingInRange",
                             {"--lower", "100", "--upper", "110", "1000", "1200", "1500"},
                             {"No products in this range"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 // With two carriers and nothing protected, the list options change nothing:
 // the window's outputs, byte for byte.
@@ -227,6 +230,7 @@ struct ErrorCase {
     std::vector<std::string> args;
     std::string message;
 };
+PRINTS_CASE_NAME(ErrorCase)
 
 class StudyRejects : public testing::TestWithParam<ErrorCase> {};
 
@@ -301,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"EndlessProtectFile",
                   {"--protect-file", "/dev/zero", "1000", "1500"},
                   "--protect-file: '/dev/zero': larger than 16 MiB" + FileAllowed}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST(StudyRejectsFile, BadItemNamesFileAndLine)
 {

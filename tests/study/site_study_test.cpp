@@ -1,6 +1,7 @@
 // The rows of a site study: which products are listed, against which
 // protected channels, and in what order.
 
+#include "named_cases.h"
 #include "study/site_study.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,7 @@ struct OrderCase {
     const char* name;
     StudyRequest request;
 };
+PRINTS_CASE_NAME(OrderCase)
 
 class StudyOrder : public testing::TestWithParam<OrderCase> {};
 
@@ -71,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OrderCase{"RangeCut", Make({600, 700, 800}, {}, 5, {1000, 2000}, 0)},
                     OrderCase{"ThreeSignalOddOrders",
                               Make({530, 600, 700, 810}, {1000, 1100}, 3, {}, 40, 5, true, true)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST(Study, SumListedBeforeDifferenceOfTheSameHarmonicOfA)
 {

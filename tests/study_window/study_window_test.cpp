@@ -310,6 +310,15 @@ TEST_F(StudyWindowTest, AnUnreadableSiteFileOpensNothingAndSaysWhyOnce)
     EXPECT_EQ(warnings.size(), 2);
 }
 
+TEST_F(StudyWindowTest, AnEndlessFileIsNotReadToItsEnd)
+{
+    Show(FourStations());
+    EXPECT_FALSE(window->OpenFile("/dev/zero"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains("larger than 16 MiB")) << warnings[0].toStdString();
+    EXPECT_EQ(window->CurrentSite(), FourStations());
+}
+
 TEST_F(StudyWindowTest, ClosingWithUnsavedChangesAsks)
 {
     Show(FourStations());

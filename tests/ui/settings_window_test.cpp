@@ -2,6 +2,7 @@
 // settings file: what a show restores, what a close stores, and what the user
 // sees when the file cannot be written.
 
+#include "named_cases.h"
 #include "window_fixture.h"
 
 #include <QGuiApplication>
@@ -162,10 +163,7 @@ struct RestoreCase {
     int top;
 };
 
-void PrintTo(const RestoreCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINTS_CASE_NAME(RestoreCase)
 
 class RestoreWindowsTest : public SettingsWindowsTest, public testing::WithParamInterface<RestoreCase> {};
 
@@ -213,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RestoreCase{"LineOfNoKnownForm", SettingsText() + "a line typed by hand\n", "1000", "1500", "7",
                                 "630", "940", 100, 200},
                     RestoreCase{"NoHeader", DamagedText(), "--", "--", "3", "none", "none", 188, 557}),
-    [](const testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 // ---------------------------------------------------------------- stores
 
@@ -383,10 +381,7 @@ struct StoredBoundsCase {
     QSize shown; // the outer size shown; empty: at most the screen's area
 };
 
-void PrintTo(const StoredBoundsCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINTS_CASE_NAME(StoredBoundsCase)
 
 class StoredBoundsTest : public SettingsWindowsTest, public testing::WithParamInterface<StoredBoundsCase> {};
 
@@ -437,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredBoundsCase{"SizeFarBeyondTheScreen", 20, 30, 100000, 100000, {100000, 100000}},
                     StoredBoundsCase{"PlaceFarOutsideTheScreen", -100000, 100000, 640, 480, {640, 480}},
                     StoredBoundsCase{"PlaceOfTheHighestInteger", INT_MAX, INT_MAX, 640, 480, {640, 480}}),
-    [](const testing::TestParamInfo<StoredBoundsCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST_F(SettingsWindowsTest, ReportValueOfAnotherTypeRestoresNoneAndIsReplacedAtTheClose)
 {

@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "app/startup.h"
+#include "named_cases.h"
 
 #include <functional>
 #include <new>
@@ -88,10 +89,7 @@ struct StartupFailureCase {
     const char* shown;          // the error box's text
 };
 
-void PrintTo(const StartupFailureCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINTS_CASE_NAME(StartupFailureCase)
 
 class StartupFailureTest : public WindowsTest, public testing::WithParamInterface<StartupFailureCase> {};
 
@@ -118,4 +116,4 @@ INSTANTIATE_TEST_SUITE_P(
                     StartupFailureCase{"OutOfMemory", [] { throw std::bad_alloc(); }, "std::bad_alloc."},
                     StartupFailureCase{"OutOfRange", [] { throw std::out_of_range("vector::at"); }, "vector::at."},
                     StartupFailureCase{"NotAStandardException", [] { throw 42; }, "An unexpected error occurred."}),
-    [](const testing::TestParamInfo<StartupFailureCase>& info) { return std::string(info.param.name); });
+    CaseName);

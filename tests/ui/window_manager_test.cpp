@@ -3,6 +3,7 @@
 // stops of the preset buttons, and the save dialog's folder checks and
 // listing.
 
+#include "named_cases.h"
 #include "test_files.h"
 #include "window_fixture.h"
 
@@ -76,10 +77,7 @@ struct MinimiseCase {
     TForm* (*owner)();
 };
 
-void PrintTo(const MinimiseCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINTS_CASE_NAME(MinimiseCase)
 
 class MinimiseNoticeTest : public WindowManagerTest, public testing::WithParamInterface<MinimiseCase> {};
 
@@ -208,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  []() -> TForm* { return Velkor; }},
                     MinimiseCase{"FileError", SaveWhereNoFileCanBeMade, []() -> TForm* { return FileError; },
                                  []() -> TForm* { return Report; }}),
-    [](const testing::TestParamInfo<MinimiseCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 // After FileError the report window, where Save was chosen, is active
 // again, every time, though the main window was active just before.
@@ -238,10 +236,7 @@ struct CloseTwiceCase {
     const char* storedValue; // one of the values its close writes
 };
 
-void PrintTo(const CloseTwiceCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINTS_CASE_NAME(CloseTwiceCase)
 
 class CloseTwiceTest : public WindowManagerTest, public testing::WithParamInterface<CloseTwiceCase> {};
 
@@ -274,9 +269,7 @@ TEST_P(CloseTwiceTest, SecondCloseRequestChangesNothing)
 INSTANTIATE_TEST_SUITE_P(Windows, CloseTwiceTest,
                          testing::Values(CloseTwiceCase{"Report", []() -> TForm* { return Report; }, "Data Width"},
                                          CloseTwiceCase{"Main", []() -> TForm* { return Velkor; }, "F1 Index"}),
-                         [](const testing::TestParamInfo<CloseTwiceCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName);
 
 // Closed from the window manager (the close box, Alt+F4) and shown again by
 // Go!, five times over, the report comes back at the same place and size:
@@ -311,10 +304,7 @@ struct TabCase {
     QWidget* (*beforeSubmit)();
 };
 
-void PrintTo(const TabCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINTS_CASE_NAME(TabCase)
 
 class PresetTabTest : public WindowManagerTest, public testing::WithParamInterface<TabCase> {};
 
@@ -344,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                             []() -> QWidget* { return Velkor->FIM21; }},
                     TabCase{"Fim41Checked", [] { return Velkor->FIM41; }, []() -> QWidget* { return Velkor->FIM41; },
                             []() -> QWidget* { return Velkor->FIM41; }}),
-    [](const testing::TestParamInfo<TabCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 // ---------------------------------------------------------- first glance
 

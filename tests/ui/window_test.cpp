@@ -1,6 +1,7 @@
 // What a user sees and does in the five windows: the main window's lists and
 // presets, the notices, the report, saving and printing.
 
+#include "named_cases.h"
 #include "platform/fonts.h"
 #include "report/csv_writer.h"
 #include "report/report_lines.h"
@@ -198,10 +199,7 @@ struct EnterCase {
     QWidget* (*control)();
 };
 
-void PrintTo(const EnterCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINTS_CASE_NAME(EnterCase)
 
 class EnterWindowsTest : public UserWindowsTest, public testing::WithParamInterface<EnterCase> {};
 
@@ -234,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, EnterWindowsTest,
                                          EnterCase{"FreqUpper", []() -> QWidget* { return Velkor->FreqUpper; }},
                                          EnterCase{"FIM21", []() -> QWidget* { return Velkor->FIM21; }},
                                          EnterCase{"Go", []() -> QWidget* { return Velkor->Submit; }}),
-                         [](const testing::TestParamInfo<EnterCase>& info) { return std::string(info.param.name); });
+                         CaseName);
 
 // A long list drops down as a scrolling list of a few rows, not as a menu
 // over the whole height of the screen.
@@ -311,10 +309,7 @@ struct PresetCase {
     const char* upper;
 };
 
-void PrintTo(const PresetCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINTS_CASE_NAME(PresetCase)
 
 class PresetWindowsTest : public UserWindowsTest, public testing::WithParamInterface<PresetCase> {};
 
@@ -350,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                        UserWindowsTest::Click(Velkor->FIM21);
                    },
                    true, "530", "2520"}),
-    [](const testing::TestParamInfo<PresetCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 // ---------------------------------------------------------------- notices
 
@@ -363,10 +358,7 @@ struct NoticeCase {
     const char* line2;
 };
 
-void PrintTo(const NoticeCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINTS_CASE_NAME(NoticeCase)
 
 class NoticeWindowsTest : public UserWindowsTest, public testing::WithParamInterface<NoticeCase> {};
 
@@ -406,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "At least two frequencies must be", "specified for IM product calculation."},
                     NoticeCase{"BothEqual", "1000", "1000", [] { return PartsOf(Warning2); },
                                "The frequencies musl not be the", "same for the calculations to work!"}),
-    [](const testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 // Ways a user ends a notice other than Enter. Esc is not one of them.
 struct CloseCase {
@@ -414,10 +406,7 @@ struct CloseCase {
     void (*close)();
 };
 
-void PrintTo(const CloseCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINTS_CASE_NAME(CloseCase)
 
 class NoticeCloseWindowsTest : public UserWindowsTest, public testing::WithParamInterface<CloseCase> {};
 
@@ -448,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, NoticeCloseWindowsTest,
                                                        UserWindowsTest::Click(Warning1->BitBtn1);
                                                    }},
                                          CloseCase{"CloseRequest", [] { Warning1->close(); }}),
-                         [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+                         CaseName);
 
 TEST_F(UserWindowsTest, NoticeCentredFirstThenWhereTheUserLeftIt)
 {

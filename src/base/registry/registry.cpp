@@ -1,9 +1,9 @@
 #include "registry.h"
 
 #include "base/sysutils/file_save.h"
+#include "base/sysutils/posix_file.h"
 #include "regedit_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,32 +22,6 @@
 
 namespace {
 
-// An open file descriptor, closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd& operator=(Fd&& other) noexcept
-    {
-        if (this != &other) {
-            Close();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~Fd() { Close(); }
-
-    explicit operator bool() const { return fd_ >= 0; }
-    int Get() const { return fd_; }
-    // A failed close can mean lost data on some file systems, so writers check it.
-    bool Close() { return fd_ < 0 || close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
-
 struct ConfigHome {
     std::string dir;    // where the keys' files live, created when missing
     std::string parent; // the folder that must exist already: a home is never made
@@ -62,7 +36,7 @@ ConfigHome FindConfigHome()
         std::string dir = xdg;
         while (dir.size() > 1 && dir.back() == '/')
             dir.pop_back();
-        return {dir, dir.substr(0, std::max<std::size_t>(dir.rfind('/'), 1))};
+        return {dir, DirectoryOf(dir)};
     }
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/')
@@ -71,11 +45,6 @@ ConfigHome FindConfigHome()
     if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/')
         return {std::string(user->pw_dir) + "/.config", user->pw_dir};
     return {};
-}
-
-std::string DirectoryOf(const std::string& path)
-{
-    return path.substr(0, path.rfind('/'));
 }
 
 bool IsRegularFile(const std::string& path)
@@ -105,7 +74,7 @@ bool MakeDirectories(const std::string& dir, const std::string& parent)
     while (end != std::string::npos) {
         end = dir.find('/', end + 1);
         const std::string prefix = dir.substr(0, end);
-        const std::string above = DirectoryOf(prefix).empty() ? "/" : DirectoryOf(prefix);
+        const std::string above = DirectoryOf(prefix);
         if (stat(prefix.c_str(), &st) != 0) {
             if (mkdir(prefix.c_str(), 0700) == 0) {
                 const Fd made(open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -125,34 +94,12 @@ bool MakeDirectories(const std::string& dir, const std::string& parent)
     return true;
 }
 
-enum class ReadStatus { Ok, Missing, Failed };
-
-// Reads the whole file; `mode` gets its permission bits. Something else put
-// in its place (a FIFO, a device) is not waited for; a file above the size
-// limit, also one that grows while it is read, is refused.
-ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, mode_t* mode = nullptr)
+// A settings file read whole. Something else put in its place (a FIFO, a
+// device) is not waited for; a file above the size limit, also one that
+// grows while it is read, is refused.
+SmallFileText ReadKeyFile(const std::string& path)
 {
-    const Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd)
-        return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
-    struct stat st {};
-    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > MaxKeyFileSize)
-        return ReadStatus::Failed;
-    if (mode != nullptr)
-        *mode = st.st_mode & 07777;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
-        if (n == 0)
-            return ReadStatus::Ok;
-        if (n > 0)
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        else if (errno != EINTR)
-            return ReadStatus::Failed;
-        if (bytes.size() > MaxKeyFileSize)
-            return ReadStatus::Failed;
-    }
+    return ReadSmallFile(path, MaxKeyFileSize, FileKinds::RegularOnly);
 }
 
 // A file with no registry header may hold settings someone typed in by hand:
@@ -305,17 +252,13 @@ bool StoreDwords(const std::string& path, const std::string& section,
         return false;
     std::optional<RegeditFile> file;
     {
-        std::string bytes;
-        switch (ReadWholeFile(target, bytes)) {
-        case ReadStatus::Failed:
+        const SmallFileText read = ReadKeyFile(target);
+        if (read.error != ENOENT && (read.error != 0 || read.tooBig))
             return false;
-        case ReadStatus::Missing:
-            break;
-        case ReadStatus::Ok:
-            file = RegeditFile::Parse(bytes);
-            if (!file && !KeepAside(target, bytes))
+        if (read.error == 0) {
+            file = RegeditFile::Parse(read.text);
+            if (!file && !KeepAside(target, read.text))
                 return false;
-            break;
         }
     } // the bytes read go before the new text is written
     if (!file)
@@ -404,11 +347,10 @@ std::vector<int> TRegistry::ReadIntegers(const std::vector<std::string>& names)
     std::optional<RegeditFile> file;
     try {
         // No lock needed: a writer renames a complete file into place.
-        std::string bytes;
-        if (ReadWholeFile(key_->file, bytes) != ReadStatus::Ok)
+        const SmallFileText read = ReadKeyFile(key_->file);
+        if (read.error != 0 || read.tooBig)
             throw failed(names.front());
-        file = RegeditFile::Parse(bytes);
-        bytes = std::string();
+        file = RegeditFile::Parse(read.text);
     } catch (const std::bad_alloc&) {
         throw failed(names.front());
     }

@@ -1,9 +1,8 @@
-#include "file_save.h"
+#include "base/sysutils/file_save.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -20,23 +19,6 @@ namespace {
 constexpr long ProcFileSystem = 0x9fa0;     // PROC_SUPER_MAGIC
 constexpr std::size_t TempSuffixLength = 7; // ".XXXXXX"
 constexpr char TempLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-
-// The XSI strerror_r fills the buffer and returns a status, the GNU one
-// returns the text; these pick whichever the C library has.
-[[maybe_unused]] const char* ChosenText(int status, const char* buffer)
-{
-    return status == 0 ? buffer : nullptr;
-}
-[[maybe_unused]] const char* ChosenText(const char* text, const char*)
-{
-    return text;
-}
-
-std::string DirectoryOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // The part of the target's name a temporary file starts with: within the
 // 255-byte limit of the file systems in use, however long the name is.
@@ -83,16 +65,15 @@ void RemoveStaleTemps(const std::string& path)
         if (!IsTempOf(entry->d_name, prefix))
             continue;
         const std::string name = dirPath + "/" + entry->d_name;
-        const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        const Fd fd(open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd)
             continue;
         struct stat opened {};
         struct stat named {};
-        if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(name.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
-            named.st_dev == opened.st_dev)
+        if (fstat(fd.Get(), &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
+            flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 && lstat(name.c_str(), &named) == 0 &&
+            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
             unlink(name.c_str());
-        close(fd);
     }
     closedir(dir);
 }
@@ -134,109 +115,48 @@ Resolved Resolve(const std::string& path)
             resolved.ownFd = OwnDescriptor(resolved.target);
             return resolved;
         }
-        std::string link(PATH_MAX, '\0');
-        const ssize_t length = readlink(resolved.target.c_str(), link.data(), link.size());
-        if (length <= 0 || static_cast<std::size_t>(length) >= link.size())
+        resolved.target = LinkTarget(resolved.target);
+        if (resolved.target.empty())
             return {};
-        link.resize(static_cast<std::size_t>(length));
-        // A relative link is taken from the folder the link is in.
-        if (link.front() != '/')
-            link.insert(0, DirectoryOf(resolved.target) + "/");
-        resolved.target = std::move(link);
     }
     return {};
 }
 
 // A temporary file no one else sees, for text that is copied elsewhere.
-int CreateScratch(const std::string& beside)
+Fd CreateScratch(const std::string& beside)
 {
     std::string temp;
-    int fd = CreateTempBeside(beside, 0600, temp);
-    if (fd < 0) {
+    Fd fd = CreateTempBeside(beside, 0600, temp);
+    if (!fd) {
         const char* tmp = std::getenv("TMPDIR");
         const std::string dir = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
         fd = CreateTempBeside(dir + "/tavrix-save", 0600, temp);
     }
-    if (fd >= 0)
+    if (fd)
         unlink(temp.c_str());
     return fd;
 }
 
-void CloseFd(int& fd)
-{
-    if (fd >= 0)
-        close(std::exchange(fd, -1));
-}
-
 } // namespace
 
-std::string ErrorText(int error)
-{
-    char buffer[256] = "";
-    const char* text = ChosenText(strerror_r(error, buffer, sizeof buffer), buffer);
-    return text != nullptr && text[0] != '\0' ? text : "error " + std::to_string(error);
-}
-
-void IgnoreFileSizeSignal()
-{
-    struct sigaction current {};
-    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-        std::signal(SIGXFSZ, SIG_IGN);
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string FinalTarget(const std::string& path)
-{
-    std::string target = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return target;
-        std::string link(PATH_MAX, '\0');
-        const ssize_t length = readlink(target.c_str(), link.data(), link.size());
-        if (length <= 0 || static_cast<std::size_t>(length) >= link.size())
-            return {};
-        link.resize(static_cast<std::size_t>(length));
-        if (link.front() != '/')
-            link.insert(0, DirectoryOf(target) + "/");
-        target = std::move(link);
-    }
-    return {};
-}
-
-int CreateTempBeside(const std::string& path, mode_t mode, std::string& temp)
+Fd CreateTempBeside(const std::string& path, mode_t mode, std::string& temp)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = UniqueTempName(path);
-        const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0) {
+        Fd fd(open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (!fd) {
             if (errno == EEXIST)
                 continue;
-            return -1;
+            return fd;
         }
         // Between the open and the lock another save may have taken the new
         // file for a stale one and removed it: then it has no name left.
         struct stat st {};
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0)
+        if (flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 && fstat(fd.Get(), &st) == 0 && st.st_nlink > 0)
             return fd;
-        close(fd);
     }
     errno = EEXIST;
-    return -1;
+    return Fd();
 }
 
 FileSave::FileSave(std::string path, FileSaveOptions options) : path_(std::move(path)), options_(options) {}
@@ -249,8 +169,8 @@ FileSave::~FileSave()
 
 void FileSave::Discard()
 {
-    CloseFd(fd_);
-    CloseFd(targetFd_);
+    fd_.Close();
+    targetFd_.Close();
     if (!temp_.empty())
         unlink(temp_.c_str());
     temp_.clear();
@@ -288,20 +208,20 @@ FileSaveResult FileSave::Open()
         // at its offset, appending when it appends, and never truncated.
         const int ownFlags = resolved.ownFd >= 0 ? fcntl(resolved.ownFd, F_GETFL) : -1;
         if (ownFlags >= 0 && (ownFlags & O_ACCMODE) != O_RDONLY) {
-            fd_ = fcntl(resolved.ownFd, F_DUPFD_CLOEXEC, 0);
+            fd_ = Fd(fcntl(resolved.ownFd, F_DUPFD_CLOEXEC, 0));
         } else {
             // Someone else's file: added to, as they may be appending to it.
             const int append = S_ISREG(existing.st_mode) ? O_APPEND : 0;
-            fd_ = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | append);
+            fd_ = Fd(open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | append));
         }
-        if (fd_ < 0)
+        if (!fd_)
             return Failure("cannot open the file", errno);
         return {true, {}};
     }
     if (!exists) {
         RemoveStaleTemps(target_);
         fd_ = CreateTempBeside(target_, options_.createMode, temp_);
-        if (fd_ < 0)
+        if (!fd_)
             return Failure("cannot create the file", errno);
         way_ = Way::Replace;
         return {true, {}};
@@ -323,11 +243,11 @@ FileSaveResult FileSave::OpenRegular(const struct stat& existing)
         fd_ = CreateTempBeside(target_, 0600, temp_);
         // No temporary file can be made in a folder this user cannot write
         // to, yet the file itself may be writable: it is overwritten then.
-        if (fd_ < 0 && errno != EACCES && errno != EPERM)
+        if (!fd_ && errno != EACCES && errno != EPERM)
             return Failure("cannot create the file", errno);
         struct stat made {};
-        inPlace = fd_ < 0 || fstat(fd_, &made) != 0 ||
-                  (made.st_gid != existing.st_gid && fchown(fd_, static_cast<uid_t>(-1), existing.st_gid) != 0);
+        inPlace = !fd_ || fstat(fd_.Get(), &made) != 0 ||
+                  (made.st_gid != existing.st_gid && fchown(fd_.Get(), static_cast<uid_t>(-1), existing.st_gid) != 0);
         keepMode_ = existing.st_mode & 07777;
     }
     if (!inPlace) {
@@ -339,15 +259,15 @@ FileSaveResult FileSave::OpenRegular(const struct stat& existing)
         unlink(temp_.c_str());
     temp_.clear();
     way_ = Way::InPlace;
-    targetFd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    targetFd_ = Fd(open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
-    if (targetFd_ < 0)
+    if (!targetFd_)
         return Failure("cannot open the file", errno);
-    if (fstat(targetFd_, &opened) != 0 || !S_ISREG(opened.st_mode))
+    if (fstat(targetFd_.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))
         return Failure("cannot open the file", EINVAL);
-    if (fd_ < 0)
+    if (!fd_)
         fd_ = CreateScratch(target_);
-    if (fd_ < 0)
+    if (!fd_)
         return Failure("cannot create a temporary file", errno);
     return {true, {}};
 }
@@ -356,11 +276,11 @@ bool FileSave::Write(const char* data, std::size_t size)
 {
     if (writeError_ != 0)
         return false;
-    if (fd_ < 0) {
+    if (!fd_) {
         writeError_ = EBADF;
         return false;
     }
-    if (WriteAll(fd_, data, size))
+    if (WriteAll(fd_.Get(), data, size))
         return true;
     writeError_ = errno;
     return false;
@@ -375,22 +295,20 @@ FileSaveResult FileSave::Commit()
         return Failure("cannot write the file", writeError_);
 
     switch (way_) {
-    case Way::Direct: {
-        const int fd = std::exchange(fd_, -1);
+    case Way::Direct:
         way_ = Way::Closed;
-        if (close(fd) != 0)
+        if (!fd_.Close())
             return Failure("cannot write the file", errno);
         return {true, {}};
-    }
     case Way::InPlace:
         return CommitInPlace();
     case Way::Replace:
     case Way::Closed:
         break;
     }
-    if (keepMode_ && *keepMode_ != 0600 && fchmod(fd_, *keepMode_) != 0)
+    if (keepMode_ && *keepMode_ != 0600 && fchmod(fd_.Get(), *keepMode_) != 0)
         return Failure("cannot set the file's permissions", errno);
-    if (fsync(fd_) != 0)
+    if (fsync(fd_.Get()) != 0)
         return Failure("cannot flush the file to disk", errno);
     // Made now: once the rename is done, nothing may fail and call it undone.
     const std::string dirPath = DirectoryOf(target_);
@@ -400,11 +318,9 @@ FileSaveResult FileSave::Commit()
     temp_.clear();
     Discard();
     // Makes the rename itself last through a power cut.
-    const int dir = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    const Fd dir(open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir)
+        fsync(dir.Get());
     return {true, {}};
 }
 
@@ -412,29 +328,29 @@ FileSaveResult FileSave::CommitInPlace()
 {
     struct stat scratch {};
     struct stat old {};
-    if (fstat(fd_, &scratch) != 0 || fstat(targetFd_, &old) != 0)
+    if (fstat(fd_.Get(), &scratch) != 0 || fstat(targetFd_.Get(), &old) != 0)
         return Failure("cannot write the file", errno);
     // All the room the new text needs is taken before the first old byte
     // is overwritten: a full disk or a size limit stops the save here.
     if (scratch.st_size > 0) {
-        const int error = posix_fallocate(targetFd_, 0, scratch.st_size);
+        const int error = posix_fallocate(targetFd_.Get(), 0, scratch.st_size);
         if (error != 0) {
             struct stat now {};
-            if (fstat(targetFd_, &now) == 0 && now.st_size != old.st_size)
-                (void)!ftruncate(targetFd_, old.st_size);
+            if (fstat(targetFd_.Get(), &now) == 0 && now.st_size != old.st_size)
+                (void)!ftruncate(targetFd_.Get(), old.st_size);
             return Failure("cannot write the file", error);
         }
     }
     char buffer[65536];
     off_t offset = 0;
     while (offset < scratch.st_size) {
-        const ssize_t n = pread(fd_, buffer, sizeof buffer, offset);
+        const ssize_t n = pread(fd_.Get(), buffer, sizeof buffer, offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return Failure("cannot write the file", n < 0 ? errno : EIO);
         for (ssize_t done = 0; done < n;) {
-            const ssize_t w = pwrite(targetFd_, buffer + done, static_cast<std::size_t>(n - done), offset + done);
+            const ssize_t w = pwrite(targetFd_.Get(), buffer + done, static_cast<std::size_t>(n - done), offset + done);
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0)
@@ -443,13 +359,13 @@ FileSaveResult FileSave::CommitInPlace()
         }
         offset += n;
     }
-    if (ftruncate(targetFd_, scratch.st_size) != 0)
+    if (ftruncate(targetFd_.Get(), scratch.st_size) != 0)
         return Failure("cannot write the file", errno);
-    if (fsync(targetFd_) != 0)
+    if (fsync(targetFd_.Get()) != 0)
         return Failure("cannot flush the file to disk", errno);
-    const int fd = std::exchange(targetFd_, -1);
+    Fd target = std::move(targetFd_);
     Discard();
-    if (close(fd) != 0)
+    if (!target.Close())
         return Failure("cannot close the file", errno);
     return {true, {}};
 }

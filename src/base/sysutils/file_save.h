@@ -7,6 +7,8 @@
 // reached through /proc/PID/fd or /dev/fd) is written to directly, as any
 // tool writes there.
 
+#include "base/sysutils/posix_file.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -71,8 +73,8 @@ private:
     FileSaveOptions options_;
     std::string target_; // the file written: the end of the link chain
     Way way_ = Way::Closed;
-    int fd_ = -1;                    // where Write goes: a temporary file, or the target
-    int targetFd_ = -1;              // the target, when it is overwritten in place
+    Fd fd_;                          // where Write goes: a temporary file, or the target
+    Fd targetFd_;                    // the target, when it is overwritten in place
     std::string temp_;               // the temporary file renamed over the target
     std::optional<mode_t> keepMode_; // the mode of the file replaced
     int writeError_ = 0;             // errno of the first failed write
@@ -82,27 +84,7 @@ private:
 // Saves `bytes` as FileSave does.
 FileSaveResult SaveFileAtomically(const std::string& path, const std::string& bytes);
 
-// The file a write of `path` changes: the end of its chain of symbolic
-// links, which need not exist. Empty when the chain is too long to follow.
-std::string FinalTarget(const std::string& path);
-
 // Creates a temporary file beside `path`, named "<name>.XXXXXX", locked
 // (flock) for as long as it is open so that no other save takes it for a
-// stale one. The descriptor, or -1 with errno set.
-int CreateTempBeside(const std::string& path, mode_t mode, std::string& temp);
-
-// Writes every byte to an open file, carrying on after interrupted writes.
-bool WriteAll(int fd, const char* data, std::size_t size);
-inline bool WriteAll(int fd, const std::string& bytes)
-{
-    return WriteAll(fd, bytes.data(), bytes.size());
-}
-
-// The system's text for an errno value; safe to call from any thread.
-std::string ErrorText(int error);
-
-// A file-size limit (RLIMIT_FSIZE) kills the process with SIGXFSZ unless the
-// signal is ignored; ignored, the write fails with EFBIG and is reported like
-// any other failed write. Called before each save; leaves a handler that
-// someone installed alone.
-void IgnoreFileSizeSignal();
+// stale one. No descriptor, with errno set, when it cannot.
+Fd CreateTempBeside(const std::string& path, mode_t mode, std::string& temp);
