@@ -186,16 +186,16 @@ TEST(ProductTables, StartEmpty)
     EXPECT_EQ(t.HarmA[0], 0);
 }
 
-struct WindowCase {
+struct StretchCase {
     const char* name;
     LimitRange range;
     int start;
     int end;
 };
 
-class SortedWindowTest : public testing::TestWithParam<WindowCase> {};
+class SortedWindowTest : public testing::TestWithParam<StretchCase> {};
 
-TEST_P(SortedWindowTest, GivesTheStretchInsideTheWindow)
+TEST_P(SortedWindowTest, GivesTheStretchInsideTheRange)
 {
     const ProductTables t = Compute(1000, 1500, 3);
     const SortedStretch s = SortedWindow(t, 3, GetParam().range);
@@ -204,11 +204,11 @@ TEST_P(SortedWindowTest, GivesTheStretchInsideTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(OrderThreeExample, SortedWindowTest,
-                         testing::Values(WindowCase{"NoLimitsCoverZeroAndLargest", {0, NoUpperLimit}, 0, 18},
-                                         WindowCase{"BothBoundsInside", {1000, 2500}, 3, 9},
-                                         WindowCase{"PresetLikeWindow", {530, 1700}, 3, 6},
-                                         WindowCase{"EmptyWindow", {5600, 5900}, 15, 15},
-                                         WindowCase{"SingleFrequency", {1000, 1000}, 3, 4}),
+                         testing::Values(StretchCase{"NoLimitsCoverZeroAndLargest", {0, NoUpperLimit}, 0, 18},
+                                         StretchCase{"BothBoundsInside", {1000, 2500}, 3, 9},
+                                         StretchCase{"PresetLikeRange", {530, 1700}, 3, 6},
+                                         StretchCase{"EmptyRange", {5600, 5900}, 15, 15},
+                                         StretchCase{"SingleFrequency", {1000, 1000}, 3, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LimitRange, BothBoundsBelong)
@@ -218,6 +218,15 @@ TEST(LimitRange, BothBoundsBelong)
     EXPECT_TRUE(r.Contains(1700));
     EXPECT_FALSE(r.Contains(529));
     EXPECT_FALSE(r.Contains(1701));
+}
+
+// 0 and NoUpperLimit stand for "none"; every other value is a limit.
+TEST(LimitRange, NoneIsZeroBelowAndNoUpperLimitAbove)
+{
+    EXPECT_FALSE((LimitRange{0, NoUpperLimit}.HasLower()));
+    EXPECT_FALSE((LimitRange{0, NoUpperLimit}.HasUpper()));
+    EXPECT_TRUE((LimitRange{1, NoUpperLimit - 1}.HasLower()));
+    EXPECT_TRUE((LimitRange{1, NoUpperLimit - 1}.HasUpper()));
 }
 
 struct LimitCase {
@@ -230,7 +239,7 @@ struct LimitCase {
 
 class ReadLimitRangeTest : public testing::TestWithParam<LimitCase> {};
 
-TEST_P(ReadLimitRangeTest, FormsTheWindow)
+TEST_P(ReadLimitRangeTest, FormsTheRange)
 {
     const LimitRange r = ReadLimitRange(GetParam().lower, GetParam().upper);
     EXPECT_EQ(r.Lower, GetParam().wantLower);

@@ -35,13 +35,13 @@ TEST(CsvText, OrderTwoExampleByteForByte)
     EXPECT_EQ(CsvText(Compute(2), 2, {0, NoUpperLimit}), OrderTwoFile);
 }
 
-TEST(CsvText, WindowKeepsRowsOnEitherBound)
+TEST(CsvText, RangeKeepsRowsOnEitherBound)
 {
     EXPECT_EQ(CsvText(Compute(2), 2, {2000, 3500}),
               "Description,Frequency\r\n2a,3000\r\n2b,2000\r\n1a + 1b,2500\r\n2a - 1b,2000\r\n1a + 2b,3500\r\n");
 }
 
-TEST(CsvText, EmptyWindowGivesTheHeaderAlone)
+TEST(CsvText, EmptyRangeGivesTheHeaderAlone)
 {
     EXPECT_EQ(CsvText(Compute(3), 3, {5600, 5900}), "Description,Frequency\r\n");
 }

@@ -57,7 +57,7 @@ TEST(ReportLines, OrderTwoExampleLineByLine)
     EXPECT_EQ(Report(1500, 1000, 2, {0, NoUpperLimit}), want);
 }
 
-TEST(ReportLines, WindowFiltersEverySectionBothBoundsIncluded)
+TEST(ReportLines, RangeFiltersEverySectionBothBoundsIncluded)
 {
     const std::vector<std::string> want{
         "Harmonic and Product Report",
@@ -94,7 +94,7 @@ struct RangeLineCase {
 
 class RangeLineTest : public testing::TestWithParam<RangeLineCase> {};
 
-TEST_P(RangeLineTest, NamesTheWindow)
+TEST_P(RangeLineTest, NamesTheRange)
 {
     const std::vector<ReportLine> lines = Report(1000, 1500, 2, GetParam().range);
     EXPECT_EQ(lines[1], (ReportLine{GetParam().text, 12, C}));

@@ -16,6 +16,8 @@ struct LimitRange {
 
     // Both bounds belong to the range. Every filter uses this one test.
     bool Contains(int kHz) const { return Lower <= kHz && kHz <= Upper; }
+    bool HasLower() const { return Lower != 0; }
+    bool HasUpper() const { return Upper != NoUpperLimit; }
 };
 
 enum class RequestOutcome { TooFewFrequencies, EqualFrequencies, Calculate };

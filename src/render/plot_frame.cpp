@@ -45,8 +45,7 @@ double TextWidth(const std::string& text, double size)
 
 std::string RangeText(const LimitRange& range)
 {
-    const std::string limits = LimitsText(range);
-    return limits.empty() ? "no frequency limits" : "range " + limits;
+    return range.HasLower() || range.HasUpper() ? "range " + LimitsText(range) : LimitsText(range);
 }
 
 void StartPlot(SvgWriter& svg, const PlotFrame& frame, const std::string& title)

@@ -128,8 +128,8 @@ KHzAxis MakeAxis(const StudyRequest& request, const Census& census)
         marks.push_back(census.last);
     }
     const auto [lowest, highest] = std::minmax_element(marks.begin(), marks.end());
-    const bool lowerGiven = request.range.Lower > 0;
-    const bool upperGiven = request.range.Upper != NoUpperLimit;
+    const bool lowerGiven = request.range.HasLower();
+    const bool upperGiven = request.range.HasUpper();
     double lo = lowerGiven ? request.range.Lower : std::max(0, *lowest);
     double hi = upperGiven ? request.range.Upper : *highest;
     // When the one limit given leaves the carriers and channels outside, the

@@ -74,7 +74,7 @@ KHzAxis MakeAxis(const std::vector<RangeRow>& rows, const LimitRange& range)
 {
     double lo = range.Lower;
     double hi = range.Upper;
-    if (range.Upper == NoUpperLimit) {
+    if (!range.HasUpper()) {
         hi = lo + 1000;
         if (!rows.empty())
             hi = std::max_element(rows.begin(), rows.end(), [](auto& p, auto& q) { return p.kHz < q.kHz; })->kHz;
@@ -256,9 +256,9 @@ std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& ran
         if (toX > fromX)
             svg.Rect(fromX, Frame.top, toX - fromX, Frame.base - Frame.top, "#eeeeee");
     };
-    if (range.Lower > 0)
+    if (range.HasLower())
         shade(Frame.left, std::min(Frame.right, axis.X(range.Lower)));
-    if (range.Upper != NoUpperLimit)
+    if (range.HasUpper())
         shade(std::max(Frame.left, axis.X(range.Upper)), Frame.right);
 
     // Order grid: one dashed line per level, order 1 at the top.
@@ -276,7 +276,7 @@ std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& ran
     svg.Text((Frame.left + Frame.right) / 2, Frame.base + 44, "Frequency (kHz)", 13, "middle");
 
     if (groups.empty()) {
-        const std::string empty = "No harmonics or products in this window";
+        const std::string empty = "No harmonics or products in this range";
         const double width = TextWidth(empty, 16) + 24;
         const double middle = (Frame.left + Frame.right) / 2;
         const double y = (Frame.top + Frame.base) / 2;

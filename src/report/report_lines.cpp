@@ -39,15 +39,13 @@ std::string Ordinal(int order)
 
 std::string RangeLine(const LimitRange& range)
 {
-    const bool noLower = range.Lower == 0;
-    const bool noUpper = range.Upper == NoUpperLimit;
-    if (noLower && noUpper)
-        return "\n";
-    if (noLower)
+    if (range.HasLower() && range.HasUpper())
+        return "Displaying products from " + IntToStr(range.Lower) + " kHz to " + IntToStr(range.Upper) + " kHz\n";
+    if (range.HasUpper())
         return "Displaying all products up to " + IntToStr(range.Upper) + " kHz\n";
-    if (noUpper)
+    if (range.HasLower())
         return "Displaying all products starting at " + IntToStr(range.Lower) + " kHz\n";
-    return "Displaying products from " + IntToStr(range.Lower) + " kHz to " + IntToStr(range.Upper) + " kHz\n";
+    return "\n";
 }
 
 std::string Entry(const std::string& label, int kHz)

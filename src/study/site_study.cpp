@@ -235,8 +235,8 @@ std::pair<int, int> ChannelFinder::Near(int kHz) const
 Checked ChannelChecked(const StudyRequest& request, int kHz, int* from, int* to)
 {
     // A side without a limit is open: nothing there goes unchecked.
-    const bool lowerOpen = request.range.Lower == 0;
-    const bool upperOpen = request.range.Upper == NoUpperLimit;
+    const bool lowerOpen = !request.range.HasLower();
+    const bool upperOpen = !request.range.HasUpper();
     const int low = kHz - request.guard;
     const int high = kHz + request.guard;
     const int checkedLow = lowerOpen ? low : std::max(low, request.range.Lower);

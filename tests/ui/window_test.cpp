@@ -276,7 +276,7 @@ TEST_F(UserWindowsTest, EnterOnExitEndsTheProgram)
 
 // ---------------------------------------------------------------- presets
 
-TEST_F(UserWindowsTest, PresetsSetTheWindowByMouseSpaceAndArrows)
+TEST_F(UserWindowsTest, PresetsSetTheRangeByMouseSpaceAndArrows)
 {
     StartProgram();
     Click(Velkor->FIM21);
@@ -759,7 +759,7 @@ TEST_F(UserWindowsTest, SaveReadsTheWindowFromTheListsAtSaveTime)
 
     const ProductTables tables = Tables(1000, 1500, 2);
     const std::string want = CsvText(tables, 2, {530, 5000});
-    ASSERT_NE(want, CsvText(tables, 2, {530, 1700})) << "the two windows must differ for this case";
+    ASSERT_NE(want, CsvText(tables, 2, {530, 1700})) << "the two ranges must differ for this case";
     EXPECT_EQ(ReadFile(file), want);
 }
 
