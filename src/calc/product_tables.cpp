@@ -1,32 +1,30 @@
 #include "product_tables.h"
 
+#include "labels.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// Labels hold the harmonic numbers as single digits.
-static_assert(MaxOrder <= 9, "labels are built for one-digit harmonic numbers");
-
 constexpr int MaxMerged = 2 * MaxOrder * MaxOrder;
 
-// Every label is "<m>a + <n>b" or "<m>a - <n>b": seven characters, short
-// enough to live inside the string itself, so they are written in place
-// without a call into the string library.
-constexpr std::size_t LabelLength = 7;
-
+// Every label is seven characters, short enough to live inside the string
+// itself, so they are written in place without a call into the string
+// library.
 void CopyLabel(std::string& label, const char* text)
 {
-    if (label.size() != LabelLength)
-        label.resize(LabelLength);
-    std::memcpy(label.data(), text, LabelLength);
+    if (label.size() != ProductLabelLength)
+        label.resize(ProductLabelLength);
+    std::memcpy(label.data(), text, ProductLabelLength);
 }
 
 void SetLabel(std::string& label, int m, char sign, int n)
 {
-    const char text[LabelLength] = {static_cast<char>('0' + m), 'a', ' ', sign, ' ', static_cast<char>('0' + n), 'b'};
-    CopyLabel(label, text);
+    if (label.size() != ProductLabelLength)
+        label.resize(ProductLabelLength);
+    WriteProductLabel(label.data(), m, sign, n);
 }
 
 // A merged entry as one number: the frequency in the high bits, the merged

@@ -1,6 +1,7 @@
 #include "report_lines.h"
 
 #include "base/sysutils/sysutils.h"
+#include "calc/labels.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ std::vector<ReportLine> BuildReportLines(const ProductTables& t, int order, cons
     std::string harmonicsA;
     for (int m = 1; m <= order; ++m)
         if (range.Contains(t.HarmA[m - 1]))
-            harmonicsA += IntToStr(m) + "a = " + IntToStr(t.HarmA[m - 1]) + "\t";
+            harmonicsA += Entry(HarmonicLabel(m, 'a'), t.HarmA[m - 1]);
     DropLastCharacter(harmonicsA);
     out.Add(harmonicsA);
 
@@ -105,7 +106,7 @@ std::vector<ReportLine> BuildReportLines(const ProductTables& t, int order, cons
     std::string harmonicsB;
     for (int n = 1; n <= order; ++n)
         if (range.Contains(t.HarmB[n - 1]))
-            harmonicsB += IntToStr(n) + "b = " + IntToStr(t.HarmB[n - 1]) + "\t";
+            harmonicsB += Entry(HarmonicLabel(n, 'b'), t.HarmB[n - 1]);
     out.Add(harmonicsB + "\n\n");
 
     // Headings name the lower carrier first.

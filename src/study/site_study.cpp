@@ -1,5 +1,7 @@
 #include "site_study.h"
 
+#include "calc/labels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -141,18 +143,18 @@ const std::string& StudyRequest::ProtectedName(int channel) const
 
 void AppendStudyLabel(std::string& out, const StudyRow& row)
 {
-    out += static_cast<char>('0' + row.M());
-    out += 'a';
-    if (row.IsHarmonic())
+    if (row.IsHarmonic()) {
+        out += HarmonicLabel(row.M(), 'a');
         return;
-    out += row.MinusB() ? " - " : " + ";
-    out += static_cast<char>('0' + row.N());
-    out += 'b';
+    }
+    const std::size_t at = out.size();
+    out.resize(at + ProductLabelLength);
+    WriteProductLabel(&out[at], row.M(), row.MinusB() ? '-' : '+', row.N());
     if (!row.IsThreeSignal())
         return;
+    // The third carrier's term follows the product of the first two.
     out += row.MinusC() ? " - " : " + ";
-    out += static_cast<char>('0' + row.K());
-    out += 'c';
+    out += HarmonicLabel(row.K(), 'c');
 }
 
 std::string StudyLabel(const StudyRow& row)
