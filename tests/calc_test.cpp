@@ -256,8 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadLimitRangeTest,
 
 TEST(ReadLimitRange, EmptyTextIsAConversionError)
 {
-    EXPECT_THROW(ReadLimitRange("", "none"), EConvertError);
-    EXPECT_THROW(ReadLimitRange("none", ""), EConvertError);
+    EXPECT_THROW((void)ReadLimitRange("", "none"), EConvertError);
+    EXPECT_THROW((void)ReadLimitRange("none", ""), EConvertError);
 }
 
 struct RequestCase {
@@ -295,7 +295,7 @@ TEST(CheckRequest, HandsOverBothInSelectedOrder)
 TEST(CheckRequest, EmptyListTextIsAConversionError)
 {
     try {
-        CheckRequest("", "1000");
+        (void)CheckRequest("", "1000");
         FAIL();
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.Message(), "'' is not a valid integer value");
@@ -306,7 +306,7 @@ TEST(ReadOrder, ReadsTheOrderList)
 {
     EXPECT_EQ(ReadOrder("2"), 2);
     EXPECT_EQ(ReadOrder("7"), 7);
-    EXPECT_THROW(ReadOrder(""), EConvertError);
-    EXPECT_THROW(ReadOrder("8"), EConvertError);
-    EXPECT_THROW(ReadOrder("1"), EConvertError);
+    EXPECT_THROW((void)ReadOrder(""), EConvertError);
+    EXPECT_THROW((void)ReadOrder("8"), EConvertError);
+    EXPECT_THROW((void)ReadOrder("1"), EConvertError);
 }

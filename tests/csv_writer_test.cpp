@@ -32,29 +32,29 @@ const std::string OrderTwoFile = "Description,Frequency\r\n"
 TEST(CsvText, OrderTwoExampleByteForByte)
 {
     EXPECT_EQ(OrderTwoFile.size(), 169u);
-    EXPECT_EQ(CsvText(Compute(2), 2, {0, NoUpperLimit}), OrderTwoFile);
+    EXPECT_EQ(CsvText({Compute(2), 2, {0, NoUpperLimit}}), OrderTwoFile);
 }
 
 TEST(CsvText, RangeKeepsRowsOnEitherBound)
 {
-    EXPECT_EQ(CsvText(Compute(2), 2, {2000, 3500}),
+    EXPECT_EQ(CsvText({Compute(2), 2, {2000, 3500}}),
               "Description,Frequency\r\n2a,3000\r\n2b,2000\r\n1a + 1b,2500\r\n2a - 1b,2000\r\n1a + 2b,3500\r\n");
 }
 
 TEST(CsvText, EmptyRangeGivesTheHeaderAlone)
 {
-    EXPECT_EQ(CsvText(Compute(3), 3, {5600, 5900}), "Description,Frequency\r\n");
+    EXPECT_EQ(CsvText({Compute(3), 3, {5600, 5900}}), "Description,Frequency\r\n");
 }
 
 TEST(CsvText, ZeroDifferenceOnlyWithoutLowerLimit)
 {
-    EXPECT_NE(CsvText(Compute(3), 3, {0, NoUpperLimit}).find("\r\n2a - 3b,0\r\n"), std::string::npos);
-    EXPECT_EQ(CsvText(Compute(3), 3, {530, NoUpperLimit}).find("2a - 3b"), std::string::npos);
+    EXPECT_NE(CsvText({Compute(3), 3, {0, NoUpperLimit}}).find("\r\n2a - 3b,0\r\n"), std::string::npos);
+    EXPECT_EQ(CsvText({Compute(3), 3, {530, NoUpperLimit}}).find("2a - 3b"), std::string::npos);
 }
 
 TEST(CsvText, OrderSevenHas113Lines)
 {
-    const std::string text = CsvText(Compute(7), 7, {});
+    const std::string text = CsvText({Compute(7), 7, {}});
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 113);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 113);
 }
@@ -64,7 +64,7 @@ TEST(WriteCsvFile, CreatesAndReplacesWholeFiles)
     TempDir dir;
     const fs::path file = dir / "out.csv";
     WriteFile(file, std::string(5000, 'x'));
-    const FileSaveResult result = WriteCsvFile(file, Compute(2), 2, {});
+    const FileSaveResult result = WriteCsvFile(file, {Compute(2), 2, {}});
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(ReadFile(file), OrderTwoFile);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1); // no temp left
@@ -75,7 +75,7 @@ TEST(WriteCsvFile, NewFileGetsUsualPermissions)
     TempDir dir;
     const fs::path file = dir / "new.csv";
     const mode_t old = umask(022);
-    const FileSaveResult result = WriteCsvFile(file, Compute(2), 2, {});
+    const FileSaveResult result = WriteCsvFile(file, {Compute(2), 2, {}});
     umask(old);
     ASSERT_TRUE(result.ok) << result.error;
     struct stat st {};
@@ -86,7 +86,7 @@ TEST(WriteCsvFile, NewFileGetsUsualPermissions)
 TEST(WriteCsvFile, MissingDirectoryFails)
 {
     TempDir dir;
-    const FileSaveResult result = WriteCsvFile((dir / "absent" / "out.csv").string(), Compute(2), 2, {});
+    const FileSaveResult result = WriteCsvFile((dir / "absent" / "out.csv").string(), {Compute(2), 2, {}});
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("out.csv"), std::string::npos);
 }
@@ -97,13 +97,13 @@ TEST(WriteCsvFile, ReadOnlyFileStaysUnchanged)
     const fs::path file = dir / "locked.csv";
     WriteFile(file, "keep me\r\n");
     fs::permissions(file, fs::perms::owner_read);
-    EXPECT_FALSE(WriteCsvFile(file, Compute(2), 2, {}).ok);
+    EXPECT_FALSE(WriteCsvFile(file, {Compute(2), 2, {}}).ok);
     EXPECT_EQ(ReadFile(file), "keep me\r\n");
 }
 
 TEST(WriteCsvFile, EmptyNameFails)
 {
-    EXPECT_FALSE(WriteCsvFile("", Compute(2), 2, {}).ok);
+    EXPECT_FALSE(WriteCsvFile("", {Compute(2), 2, {}}).ok);
 }
 
 TEST(WriteCsvFile, FailurePartWayLeavesTheOldFile)
@@ -118,7 +118,7 @@ TEST(WriteCsvFile, FailurePartWayLeavesTheOldFile)
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{40, 40};
         setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(WriteCsvFile(file, Compute(7), 7, {}).ok ? 0 : 3);
+        _exit(WriteCsvFile(file, {Compute(7), 7, {}}).ok ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

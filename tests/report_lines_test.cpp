@@ -11,7 +11,7 @@ std::vector<ReportLine> Report(int f1, int f2, int order, LimitRange range)
 {
     ProductTables t;
     ComputeProducts(t, f1, f2, order);
-    return BuildReportLines(t, order, range);
+    return BuildReportLines({t, order, range});
 }
 
 std::vector<std::string> Texts(const std::vector<ReportLine>& lines)

@@ -116,19 +116,19 @@ void ComputeProducts(ProductTables& t, int f1, int f2, int order)
     // index order. Each entry is sorted as one number: its frequency above
     // the merged position it came from, so the labels follow once, at the
     // end, instead of travelling along with every exchange.
-    const int m = order * order;
-    const int count = 2 * m;
+    const int products = order * order; // of each kind
+    const int count = 2 * products;
     std::int64_t entry[MaxMerged];
-    for (int i = 0; i < m; ++i) {
+    for (int i = 0; i < products; ++i) {
         entry[i] = Entry(t.Sums[i], i);
-        entry[m + i] = Entry(t.Diffs[i], m + i);
+        entry[products + i] = Entry(t.Diffs[i], products + i);
     }
     ExchangeSort(entry, count);
 
     for (int k = 0; k < count; ++k) {
         const int from = static_cast<int>(entry[k] & PositionMask);
         t.Merged[k] = static_cast<int>(entry[k] >> PositionBits);
-        const std::string& label = from < m ? t.SumNames[from] : t.DiffNames[from - m];
+        const std::string& label = from < products ? t.SumNames[from] : t.DiffNames[from - products];
         CopyLabel(t.MergedNames[k], label.data());
     }
 }

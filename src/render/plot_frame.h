@@ -33,10 +33,10 @@ struct KHzAxis : PlotFrame {
 
 // The axis from lowKHz to highKHz, at least 10 kHz wide and never below
 // 0 kHz, with 3% more at both ends so that edge stems clear the frame.
-KHzAxis MakePlotAxis(const PlotFrame& frame, double lowKHz, double highKHz);
+[[nodiscard]] KHzAxis MakePlotAxis(const PlotFrame& frame, double lowKHz, double highKHz);
 
 // 1, 2 or 5 times a power of ten, at least raw and at least 1.
-double NiceStep(double raw);
+[[nodiscard]] double NiceStep(double raw);
 
 // A rectangle of the canvas, for keeping labels apart.
 struct Box {
@@ -53,11 +53,11 @@ struct Box {
 // The width of text at size pixels in the faces of SvgFont: no font
 // metrics without a GUI, so rounded-up advance widths per character, which
 // never fall short.
-double TextWidth(const std::string& text, double size);
+[[nodiscard]] double TextWidth(const std::string& text, double size);
 
 // "range 530 to 1700 kHz", "range up to 1700 kHz", "range from 530 kHz" or
 // "no frequency limits".
-std::string RangeText(const LimitRange& range);
+[[nodiscard]] std::string RangeText(const LimitRange& range);
 
 // Opens the <svg> element of a picture of the frame's canvas, with its
 // title and a white background.

@@ -232,9 +232,12 @@ void WriteLegend(PlotSvgWriter& svg)
 
 } // namespace
 
-std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& range)
+std::string SpectrumSvg(const Calculation& calculation)
 {
-    const std::vector<RangeRow> rows = RangeRows(t, order, range);
+    const ProductTables& t = calculation.tables;
+    const int order = calculation.order;
+    const LimitRange& range = calculation.range;
+    const std::vector<RangeRow> rows = RangeRows(calculation);
     const KHzAxis axis = MakeAxis(rows, range);
     const int levels = 2 * order; // product orders run from 2 to 2N, harmonics from 1 to N
     const std::vector<Group> groups = MakeGroups(rows, axis, levels);

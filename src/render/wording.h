@@ -8,14 +8,14 @@
 #include <string>
 
 // "1 hit", "2 hits".
-inline std::string Plural(std::size_t count, const char* noun)
+[[nodiscard]] inline std::string Plural(std::size_t count, const char* noun)
 {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 // "530 to 1700 kHz", "up to 1700 kHz", "from 530 kHz" or "no frequency
 // limits".
-inline std::string LimitsText(const LimitRange& range)
+[[nodiscard]] inline std::string LimitsText(const LimitRange& range)
 {
     if (range.HasLower() && range.HasUpper())
         return std::to_string(range.Lower) + " to " + std::to_string(range.Upper) + " kHz";

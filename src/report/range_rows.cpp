@@ -2,8 +2,11 @@
 
 #include "calc/labels.h"
 
-std::vector<RangeRow> RangeRows(const ProductTables& t, int order, const LimitRange& range)
+std::vector<RangeRow> RangeRows(const Calculation& calculation)
 {
+    const ProductTables& t = calculation.tables;
+    const int order = calculation.order;
+    const LimitRange& range = calculation.range;
     std::vector<RangeRow> rows;
     const auto add = [&](const std::string& label, int kHz, RowKind kind, int m, int n) {
         if (range.Contains(kHz))

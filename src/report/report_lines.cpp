@@ -78,8 +78,11 @@ void AddProductRows(ReportWriter& out, const std::array<int, MaxProducts>& value
 
 } // namespace
 
-std::vector<ReportLine> BuildReportLines(const ProductTables& t, int order, const LimitRange& range)
+std::vector<ReportLine> BuildReportLines(const Calculation& calculation)
 {
+    const ProductTables& t = calculation.tables;
+    const int order = calculation.order;
+    const LimitRange& range = calculation.range;
     const int a = t.HarmA[0];
     const int b = t.HarmB[0];
     ReportWriter out;

@@ -33,7 +33,7 @@ std::string CoreReport(int f1, int f2, int order, const LimitRange& range)
     ProductTables t;
     ComputeProducts(t, f1, f2, order);
     std::string text;
-    for (const ReportLine& line : BuildReportLines(t, order, range))
+    for (const ReportLine& line : BuildReportLines({t, order, range}))
         text += line.text + "\n";
     return text;
 }
@@ -42,7 +42,7 @@ std::string CoreCsv(int f1, int f2, int order, const LimitRange& range)
 {
     ProductTables t;
     ComputeProducts(t, f1, f2, order);
-    return CsvText(t, order, range);
+    return CsvText({t, order, range});
 }
 
 nlohmann::json ParseJson(const std::string& text)
