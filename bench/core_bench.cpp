@@ -32,7 +32,7 @@ void BM_BuildReportLines(benchmark::State& state, LimitRange range)
     ProductTables tables;
     ComputeProducts(tables, F1, F2, Order);
     for (auto _ : state)
-        benchmark::DoNotOptimize(BuildReportLines(tables, Order, range));
+        benchmark::DoNotOptimize(BuildReportLines({tables, Order, range}));
 }
 BENCHMARK_CAPTURE(BM_BuildReportLines, no_limits, NoLimits);
 BENCHMARK_CAPTURE(BM_BuildReportLines, band_window, BandWindow);
@@ -42,7 +42,7 @@ void BM_CsvText(benchmark::State& state, LimitRange range)
     ProductTables tables;
     ComputeProducts(tables, F1, F2, Order);
     for (auto _ : state)
-        benchmark::DoNotOptimize(CsvText(tables, Order, range));
+        benchmark::DoNotOptimize(CsvText({tables, Order, range}));
 }
 BENCHMARK_CAPTURE(BM_CsvText, no_limits, NoLimits);
 BENCHMARK_CAPTURE(BM_CsvText, band_window, BandWindow);

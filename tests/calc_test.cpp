@@ -184,17 +184,17 @@ TEST(ProductTables, StartEmpty)
     EXPECT_TRUE(t.MergedNames[97].empty());
 }
 
-struct WindowCase {
+struct StretchCase {
     const char* name;
     LimitRange range;
     int start;
     int end;
 };
-PRINTS_CASE_NAME(WindowCase)
+PRINTS_CASE_NAME(StretchCase)
 
-class SortedWindowTest : public testing::TestWithParam<WindowCase> {};
+class SortedWindowTest : public testing::TestWithParam<StretchCase> {};
 
-TEST_P(SortedWindowTest, GivesTheStretchInsideTheWindow)
+TEST_P(SortedWindowTest, GivesTheStretchInsideTheRange)
 {
     const ProductTables t = Compute(1000, 1500, 3);
     const SortedStretch s = SortedWindow(t, 3, GetParam().range);
@@ -203,11 +203,11 @@ TEST_P(SortedWindowTest, GivesTheStretchInsideTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(OrderThreeExample, SortedWindowTest,
-                         testing::Values(WindowCase{"NoLimitsCoverZeroAndLargest", {0, NoUpperLimit}, 0, 18},
-                                         WindowCase{"BothBoundsInside", {1000, 2500}, 3, 9},
-                                         WindowCase{"PresetLikeWindow", {530, 1700}, 3, 6},
-                                         WindowCase{"EmptyWindow", {5600, 5900}, 15, 15},
-                                         WindowCase{"SingleFrequency", {1000, 1000}, 3, 4}),
+                         testing::Values(StretchCase{"NoLimitsCoverZeroAndLargest", {0, NoUpperLimit}, 0, 18},
+                                         StretchCase{"BothBoundsInside", {1000, 2500}, 3, 9},
+                                         StretchCase{"PresetLikeRange", {530, 1700}, 3, 6},
+                                         StretchCase{"EmptyRange", {5600, 5900}, 15, 15},
+                                         StretchCase{"SingleFrequency", {1000, 1000}, 3, 4}),
                          CaseName);
 
 TEST(LimitRange, BothBoundsBelong)
@@ -217,6 +217,15 @@ TEST(LimitRange, BothBoundsBelong)
     EXPECT_TRUE(r.Contains(1700));
     EXPECT_FALSE(r.Contains(529));
     EXPECT_FALSE(r.Contains(1701));
+}
+
+// 0 and NoUpperLimit stand for "none"; every other value is a limit.
+TEST(LimitRange, NoneIsZeroBelowAndNoUpperLimitAbove)
+{
+    EXPECT_FALSE((LimitRange{0, NoUpperLimit}.HasLower()));
+    EXPECT_FALSE((LimitRange{0, NoUpperLimit}.HasUpper()));
+    EXPECT_TRUE((LimitRange{1, NoUpperLimit - 1}.HasLower()));
+    EXPECT_TRUE((LimitRange{1, NoUpperLimit - 1}.HasUpper()));
 }
 
 struct LimitCase {
@@ -230,7 +239,7 @@ PRINTS_CASE_NAME(LimitCase)
 
 class ReadLimitRangeTest : public testing::TestWithParam<LimitCase> {};
 
-TEST_P(ReadLimitRangeTest, FormsTheWindow)
+TEST_P(ReadLimitRangeTest, FormsTheRange)
 {
     const LimitRange r = ReadLimitRange(GetParam().lower, GetParam().upper);
     EXPECT_EQ(r.Lower, GetParam().wantLower);
@@ -247,8 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadLimitRangeTest,
 
 TEST(ReadLimitRange, EmptyTextIsAConversionError)
 {
-    EXPECT_THROW(ReadLimitRange("", "none"), EConvertError);
-    EXPECT_THROW(ReadLimitRange("none", ""), EConvertError);
+    EXPECT_THROW((void)ReadLimitRange("", "none"), EConvertError);
+    EXPECT_THROW((void)ReadLimitRange("none", ""), EConvertError);
 }
 
 struct RequestCase {
@@ -287,7 +296,7 @@ TEST(CheckRequest, HandsOverBothInSelectedOrder)
 TEST(CheckRequest, EmptyListTextIsAConversionError)
 {
     try {
-        CheckRequest("", "1000");
+        (void)CheckRequest("", "1000");
         FAIL();
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.Message(), "'' is not a valid integer value");
@@ -298,7 +307,7 @@ TEST(ReadOrder, ReadsTheOrderList)
 {
     EXPECT_EQ(ReadOrder("2"), 2);
     EXPECT_EQ(ReadOrder("7"), 7);
-    EXPECT_THROW(ReadOrder(""), EConvertError);
-    EXPECT_THROW(ReadOrder("8"), EConvertError);
-    EXPECT_THROW(ReadOrder("1"), EConvertError);
+    EXPECT_THROW((void)ReadOrder(""), EConvertError);
+    EXPECT_THROW((void)ReadOrder("8"), EConvertError);
+    EXPECT_THROW((void)ReadOrder("1"), EConvertError);
 }

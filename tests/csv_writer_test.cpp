@@ -26,29 +26,29 @@ const std::string OrderTwoFile = "Description,Frequency\r\n"
 TEST(CsvText, OrderTwoExampleByteForByte)
 {
     EXPECT_EQ(OrderTwoFile.size(), 169u);
-    EXPECT_EQ(CsvText(Compute(2), 2, {0, NoUpperLimit}), OrderTwoFile);
+    EXPECT_EQ(CsvText({Compute(2), 2, {0, NoUpperLimit}}), OrderTwoFile);
 }
 
-TEST(CsvText, WindowKeepsRowsOnEitherBound)
+TEST(CsvText, RangeKeepsRowsOnEitherBound)
 {
-    EXPECT_EQ(CsvText(Compute(2), 2, {2000, 3500}),
+    EXPECT_EQ(CsvText({Compute(2), 2, {2000, 3500}}),
               "Description,Frequency\r\n2a,3000\r\n2b,2000\r\n1a + 1b,2500\r\n2a - 1b,2000\r\n1a + 2b,3500\r\n");
 }
 
-TEST(CsvText, EmptyWindowGivesTheHeaderAlone)
+TEST(CsvText, EmptyRangeGivesTheHeaderAlone)
 {
-    EXPECT_EQ(CsvText(Compute(3), 3, {5600, 5900}), "Description,Frequency\r\n");
+    EXPECT_EQ(CsvText({Compute(3), 3, {5600, 5900}}), "Description,Frequency\r\n");
 }
 
 TEST(CsvText, ZeroDifferenceOnlyWithoutLowerLimit)
 {
-    EXPECT_NE(CsvText(Compute(3), 3, {0, NoUpperLimit}).find("\r\n2a - 3b,0\r\n"), std::string::npos);
-    EXPECT_EQ(CsvText(Compute(3), 3, {530, NoUpperLimit}).find("2a - 3b"), std::string::npos);
+    EXPECT_NE(CsvText({Compute(3), 3, {0, NoUpperLimit}}).find("\r\n2a - 3b,0\r\n"), std::string::npos);
+    EXPECT_EQ(CsvText({Compute(3), 3, {530, NoUpperLimit}}).find("2a - 3b"), std::string::npos);
 }
 
 TEST(CsvText, OrderSevenHas113Lines)
 {
-    const std::string text = CsvText(Compute(7), 7, {});
+    const std::string text = CsvText({Compute(7), 7, {}});
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 113);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 113);
 }
@@ -60,7 +60,7 @@ TEST(WriteCsvFile, CreatesAndReplacesWholeFiles)
     TempDir dir;
     const fs::path file = dir / "out.csv";
     WriteFile(file, std::string(5000, 'x'));
-    const FileSaveResult result = WriteCsvFile(file, Compute(2), 2, {});
+    const FileSaveResult result = WriteCsvFile(file, {Compute(2), 2, {}});
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(ReadFile(file), OrderTwoFile);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1); // no temp left

@@ -12,7 +12,7 @@ std::vector<ReportLine> Report(int f1, int f2, int order, LimitRange range)
 {
     ProductTables t;
     ComputeProducts(t, f1, f2, order);
-    return BuildReportLines(t, order, range);
+    return BuildReportLines({t, order, range});
 }
 
 std::vector<std::string> Texts(const std::vector<ReportLine>& lines)
@@ -58,7 +58,7 @@ TEST(ReportLines, OrderTwoExampleLineByLine)
     EXPECT_EQ(Report(1500, 1000, 2, {0, NoUpperLimit}), want);
 }
 
-TEST(ReportLines, WindowFiltersEverySectionBothBoundsIncluded)
+TEST(ReportLines, RangeFiltersEverySectionBothBoundsIncluded)
 {
     const std::vector<std::string> want{
         "Harmonic and Product Report",
@@ -96,7 +96,7 @@ PRINTS_CASE_NAME(RangeLineCase)
 
 class RangeLineTest : public testing::TestWithParam<RangeLineCase> {};
 
-TEST_P(RangeLineTest, NamesTheWindow)
+TEST_P(RangeLineTest, NamesTheRange)
 {
     const std::vector<ReportLine> lines = Report(1000, 1500, 2, GetParam().range);
     EXPECT_EQ(lines[1], (ReportLine{GetParam().text, 12, C}));

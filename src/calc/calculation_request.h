@@ -16,6 +16,8 @@ struct LimitRange {
 
     // Both bounds belong to the range. Every filter uses this one test.
     bool Contains(int kHz) const { return Lower <= kHz && kHz <= Upper; }
+    bool HasLower() const { return Lower != 0; }
+    bool HasUpper() const { return Upper != NoUpperLimit; }
 };
 
 enum class RequestOutcome { TooFewFrequencies, EqualFrequencies, Calculate };
@@ -28,11 +30,11 @@ struct RequestCheck {
 
 // "--" means not given; any other text is read with StrToInt, so a list with
 // no selection (empty text) raises EConvertError.
-RequestCheck CheckRequest(const std::string& f1Text, const std::string& f2Text);
+[[nodiscard]] RequestCheck CheckRequest(const std::string& f1Text, const std::string& f2Text);
 
 // "none" gives 0 and NoUpperLimit; limits given in reverse are exchanged.
-LimitRange ReadLimitRange(const std::string& lowerText, const std::string& upperText);
+[[nodiscard]] LimitRange ReadLimitRange(const std::string& lowerText, const std::string& upperText);
 
 // The decimal value of the order text. A value outside 2..MaxOrder cannot come
 // from the order list; it raises EConvertError rather than overrun the tables.
-int ReadOrder(const std::string& orderText);
+[[nodiscard]] int ReadOrder(const std::string& orderText);

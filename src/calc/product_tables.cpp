@@ -1,32 +1,30 @@
 #include "product_tables.h"
 
+#include "labels.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// Labels hold the harmonic numbers as single digits.
-static_assert(MaxOrder <= 9, "labels are built for one-digit harmonic numbers");
-
 constexpr int MaxMerged = 2 * MaxOrder * MaxOrder;
 
-// Every label is "<m>a + <n>b" or "<m>a - <n>b": seven characters, short
-// enough to live inside the string itself, so they are written in place
-// without a call into the string library.
-constexpr std::size_t LabelLength = 7;
-
+// Every label is seven characters, short enough to live inside the string
+// itself, so they are written in place without a call into the string
+// library.
 void CopyLabel(std::string& label, const char* text)
 {
-    if (label.size() != LabelLength)
-        label.resize(LabelLength);
-    std::memcpy(label.data(), text, LabelLength);
+    if (label.size() != ProductLabelLength)
+        label.resize(ProductLabelLength);
+    std::memcpy(label.data(), text, ProductLabelLength);
 }
 
 void SetLabel(std::string& label, int m, char sign, int n)
 {
-    const char text[LabelLength] = {static_cast<char>('0' + m), 'a', ' ', sign, ' ', static_cast<char>('0' + n), 'b'};
-    CopyLabel(label, text);
+    if (label.size() != ProductLabelLength)
+        label.resize(ProductLabelLength);
+    WriteProductLabel(label.data(), m, sign, n);
 }
 
 // A merged entry as one number: the frequency in the high bits, the merged
@@ -118,19 +116,19 @@ void ComputeProducts(ProductTables& t, int f1, int f2, int order)
     // index order. Each entry is sorted as one number: its frequency above
     // the merged position it came from, so the labels follow once, at the
     // end, instead of travelling along with every exchange.
-    const int m = order * order;
-    const int count = 2 * m;
+    const int products = order * order; // of each kind
+    const int count = 2 * products;
     std::int64_t entry[MaxMerged];
-    for (int i = 0; i < m; ++i) {
+    for (int i = 0; i < products; ++i) {
         entry[i] = Entry(t.Sums[i], i);
-        entry[m + i] = Entry(t.Diffs[i], m + i);
+        entry[products + i] = Entry(t.Diffs[i], products + i);
     }
     ExchangeSort(entry, count);
 
     for (int k = 0; k < count; ++k) {
         const int from = static_cast<int>(entry[k] & PositionMask);
         t.Merged[k] = static_cast<int>(entry[k] >> PositionBits);
-        const std::string& label = from < m ? t.SumNames[from] : t.DiffNames[from - m];
+        const std::string& label = from < products ? t.SumNames[from] : t.DiffNames[from - products];
         CopyLabel(t.MergedNames[k], label.data());
     }
 }

@@ -15,7 +15,7 @@
 
 // Where the product of harmonic m of a and harmonic n of b (both from 1)
 // sits in Sums, Diffs and their labels for a calculation of this order.
-constexpr int ProductIndex(int m, int n, int order)
+[[nodiscard]] constexpr int ProductIndex(int m, int n, int order)
 {
     return (m - 1) + order * (n - 1);
 }
@@ -44,4 +44,13 @@ struct SortedStretch {
     int end = 0;
 };
 
-SortedStretch SortedWindow(const ProductTables& tables, int order, const LimitRange& range);
+[[nodiscard]] SortedStretch SortedWindow(const ProductTables& tables, int order, const LimitRange& range);
+
+// One calculation as its outputs read it: tables filled by ComputeProducts
+// for this order, and the range that filters them. The tables are borrowed,
+// not copied; they hold a few hundred strings.
+struct Calculation {
+    const ProductTables& tables;
+    int order = 0;
+    LimitRange range;
+};

@@ -33,10 +33,10 @@ namespace {
 constexpr int ExitWriteFailed = 1;
 constexpr int ExitUsage = 2;
 
-std::string ReportText(const ProductTables& tables, int order, const LimitRange& range)
+std::string ReportText(const Calculation& calculation)
 {
     std::string text;
-    for (const ReportLine& line : BuildReportLines(tables, order, range))
+    for (const ReportLine& line : BuildReportLines(calculation))
         text += line.text + "\n";
     return text;
 }
@@ -114,21 +114,22 @@ void Render(const CliRequest& request, TextOut& out, Progress& progress)
     // ProductTables holds a few hundred strings; kept off the stack.
     const auto tables = std::make_unique<ProductTables>();
     ComputeProducts(*tables, request.f1, request.f2, request.order);
+    const Calculation calculation{*tables, request.order, request.range};
     switch (request.format) {
     case OutputFormat::Csv:
-        out.Add(CsvText(*tables, request.order, request.range));
+        out.Add(CsvText(calculation));
         return;
     case OutputFormat::Json:
-        out.Add(JsonText(*tables, request.order, request.range));
+        out.Add(JsonText(calculation));
         return;
     case OutputFormat::Svg:
-        out.Add(SpectrumSvg(*tables, request.order, request.range));
+        out.Add(SpectrumSvg(calculation));
         return;
     case OutputFormat::Site: // always a study
     case OutputFormat::Report:
         break;
     }
-    out.Add(ReportText(*tables, request.order, request.range));
+    out.Add(ReportText(calculation));
 }
 
 // A full disk or closed pipe on standard output is a failed write too.

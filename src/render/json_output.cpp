@@ -15,11 +15,14 @@ nlohmann::json Entry(const std::string& label, int kHz)
 
 } // namespace
 
-std::string JsonText(const ProductTables& t, int order, const LimitRange& range)
+std::string JsonText(const Calculation& calculation)
 {
+    const ProductTables& t = calculation.tables;
+    const int order = calculation.order;
+    const LimitRange& range = calculation.range;
     auto harmonics = nlohmann::json::array();
     auto products = nlohmann::json::array();
-    for (const RangeRow& row : RangeRows(t, order, range))
+    for (const RangeRow& row : RangeRows(calculation))
         (row.IsHarmonic() ? harmonics : products).push_back(Entry(row.label, row.kHz));
 
     auto sorted = nlohmann::json::array();
@@ -28,7 +31,7 @@ std::string JsonText(const ProductTables& t, int order, const LimitRange& range)
         sorted.push_back(Entry(t.MergedNames[k], t.Merged[k]));
 
     auto report = nlohmann::json::array();
-    for (const ReportLine& line : BuildReportLines(t, order, range))
+    for (const ReportLine& line : BuildReportLines(calculation))
         report.push_back({{"text", line.text},
                           {"size", line.size},
                           {"align", line.alignment == Alignment::Center ? "center" : "left"}});

@@ -9,4 +9,4 @@
 #include <string>
 
 // Indented UTF-8 JSON text ending with a line break.
-std::string JsonText(const ProductTables& tables, int order, const LimitRange& range);
+[[nodiscard]] std::string JsonText(const Calculation& calculation);

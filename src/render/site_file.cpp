@@ -202,10 +202,10 @@ void WriteSiteFile(const StudyRequest& request, TextOut& out)
     Member(text, "three_signal");
     text += request.threeSignal ? "true,\n" : "false,\n";
     Member(text, "lower");
-    IntOrNull(text, request.range.Lower != 0, request.range.Lower);
+    IntOrNull(text, request.range.HasLower(), request.range.Lower);
     text += ",\n";
     Member(text, "upper");
-    IntOrNull(text, request.range.Upper != NoUpperLimit, request.range.Upper);
+    IntOrNull(text, request.range.HasUpper(), request.range.Upper);
     text += "\n}\n";
     out.Pass();
 }

@@ -271,8 +271,7 @@ void WriteHeader(const StudyRequest& request, TextOut& out)
     list.Finish();
     out.Add("Order:       " + OrderLine(request) + "\n");
     out.Add("Products:    " + KindsLine(request) + "\n");
-    const std::string limits = LimitsText(request.range);
-    out.Add("Range:       " + (limits.empty() ? std::string("no frequency limits") : limits) + "\n");
+    out.Add("Range:       " + LimitsText(request.range) + "\n");
 }
 
 // "   Order  Frequency  Offset  Product        Carriers", Offset only with

@@ -20,7 +20,7 @@ void WriteStudyJson(const StudyRequest& request, const std::vector<StudyRow>& ro
 
 // The order of the rows the report takes: each channel's hits ranked by
 // order, or, with nothing protected, the products by frequency.
-RowOrder ReportRowOrder(const StudyRequest& request);
+[[nodiscard]] RowOrder ReportRowOrder(const StudyRequest& request);
 
 // What was asked, then each protected channel's verdict and its hits ranked
 // by order (or the products by frequency when nothing is protected), and a
@@ -28,4 +28,4 @@ RowOrder ReportRowOrder(const StudyRequest& request);
 void WriteStudyReport(const StudyRequest& request, const std::vector<StudyRow>& rows, TextOut& out);
 
 // "checked all", "part", "none" as the JSON and the site file word them.
-const char* CheckedWord(Checked checked);
+[[nodiscard]] const char* CheckedWord(Checked checked);

@@ -1,23 +1,20 @@
 // The band of a site study as an SVG image.
 
 #include "render/study_svg.h"
+#include "render/plot_frame.h"
 #include "render/svg_writer.h"
 #include "render/wording.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
-// Canvas and plot area, all in pixels.
-constexpr double Width = 1200;
-constexpr double Height = 720;
-constexpr double PlotLeft = 90;
-constexpr double PlotRight = Width - 40;
-constexpr double PlotTop = 170;
-constexpr double BaseY = Height - 120; // the frequency axis
-constexpr double CarrierY = BaseY + 40;
+// Canvas and plot area, all in pixels; the carriers are marked below the axis.
+constexpr PlotFrame Frame{1200, 720, 90, 1200 - 40, 170, 720 - 120};
+constexpr double CarrierY = Frame.base + 40;
 // More products than this in view would crowd and hide each other as stems;
 // they are counted per slice of the band instead.
 constexpr std::size_t MostStems = 1000;
@@ -52,12 +49,6 @@ int ClassOf(int order)
     return k;
 }
 
-// Rounded-up advance widths of the sans faces named in SvgFont, in em.
-double TextWidth(const std::string& text, double size)
-{
-    return 0.55 * size * static_cast<double>(text.size());
-}
-
 // The study's own mark: a carrier's triangle below the axis.
 class StudySvgWriter : public SvgWriter {
 public:
@@ -66,15 +57,6 @@ public:
         Element("polygon", {{"points", SvgNumber(x) + "," + SvgNumber(y - 6) + " " + SvgNumber(x - 4.5) + "," +
                                            SvgNumber(y + 3) + " " + SvgNumber(x + 4.5) + "," + SvgNumber(y + 3)},
                             {"fill", CarrierColour}});
-    }
-    void Rotated(double x, double y, const std::string& text, double size, const char* anchor, const char* colour)
-    {
-        Element("text",
-                {{"transform", "translate(" + SvgNumber(x) + "," + SvgNumber(y) + ") rotate(-90)"},
-                 {"font-size", SvgNumber(size)},
-                 {"text-anchor", anchor},
-                 {"fill", colour}},
-                text);
     }
 };
 
@@ -132,12 +114,10 @@ Census Count(const StudyRequest& request, const StudyControl& control)
     return census;
 }
 
-using Axis = StudyPlotAxis;
-
 // A limit that is given bounds its side. Where it is "none", the side reaches
 // the carriers and the protected channels with their guard bands, or, with
 // nothing protected, the products.
-Axis MakeAxis(const StudyRequest& request, const Census& census)
+KHzAxis MakeAxis(const StudyRequest& request, const Census& census)
 {
     std::vector<int> marks{request.carriers.front(), request.carriers.back()};
     if (request.HasProtected()) {
@@ -148,8 +128,8 @@ Axis MakeAxis(const StudyRequest& request, const Census& census)
         marks.push_back(census.last);
     }
     const auto [lowest, highest] = std::minmax_element(marks.begin(), marks.end());
-    const bool lowerGiven = request.range.Lower > 0;
-    const bool upperGiven = request.range.Upper != NoUpperLimit;
+    const bool lowerGiven = request.range.HasLower();
+    const bool upperGiven = request.range.HasUpper();
     double lo = lowerGiven ? request.range.Lower : std::max(0, *lowest);
     double hi = upperGiven ? request.range.Upper : *highest;
     // When the one limit given leaves the carriers and channels outside, the
@@ -160,37 +140,7 @@ Axis MakeAxis(const StudyRequest& request, const Census& census)
         else
             lo = census.first < 0 ? hi : census.first;
     }
-    if (hi - lo < 10) {
-        lo = std::max(0.0, (lo + hi) / 2 - 5);
-        hi = lo + 10;
-    }
-    const double pad = (hi - lo) * 0.03;
-    Axis axis;
-    axis.width = Width;
-    axis.height = Height;
-    axis.left = PlotLeft;
-    axis.right = PlotRight;
-    axis.top = PlotTop;
-    axis.base = BaseY;
-    axis.fromKHz = lo - pad;
-    axis.toKHz = hi + pad;
-    return axis;
-}
-
-// 1, 2 or 5 times a power of ten, at least raw and at least 1.
-double NiceStep(double raw)
-{
-    const double power = std::pow(10.0, std::floor(std::log10(std::max(raw, 1.0))));
-    for (const double factor : {1.0, 2.0, 5.0, 10.0})
-        if (factor * power >= raw)
-            return std::max(1.0, factor * power);
-    return std::max(1.0, 10 * power);
-}
-
-std::string RangeText(const LimitRange& range)
-{
-    const std::string limits = LimitsText(range);
-    return limits.empty() ? "No frequency limits" : "Range " + limits;
+    return MakePlotAxis(Frame, lo, hi);
 }
 
 // One entry of the legend: how to draw its mark, and its words.
@@ -206,7 +156,7 @@ void WriteLegend(StudySvgWriter& svg, const std::vector<LegendEntry>& entries)
     double total = 0;
     for (const LegendEntry& entry : entries)
         total += 24 + TextWidth(entry.text, 13) + 30;
-    double x = (Width - total) / 2;
+    double x = (Frame.width - total) / 2;
     for (const LegendEntry& entry : entries) {
         switch (entry.kind) {
         case LegendEntry::Stem:
@@ -249,7 +199,7 @@ std::string Station(const StudyRequest& request, int index)
 // Bands closer than a pixel merge into one, so that a million channels stay
 // a few hundred shapes; a band narrower than 2 px is drawn 2 px wide.
 // Returns whether the channel lines were drawn too.
-bool WriteChannels(StudySvgWriter& svg, const StudyRequest& request, const Axis& axis, std::vector<int>& outside,
+bool WriteChannels(StudySvgWriter& svg, const StudyRequest& request, const KHzAxis& axis, std::vector<int>& outside,
                    std::size_t& outsideCount)
 {
     std::size_t inView = 0;
@@ -257,7 +207,7 @@ bool WriteChannels(StudySvgWriter& svg, const StudyRequest& request, const Axis&
     double right = -1;
     const auto flush = [&]() {
         if (right >= left)
-            svg.Rect(left, PlotTop, right - left, BaseY - PlotTop, GuardColour);
+            svg.Rect(left, Frame.top, right - left, Frame.base - Frame.top, GuardColour);
     };
     for (const int channel : request.protectedKHz) {
         if (channel + request.guard < axis.fromKHz || channel - request.guard > axis.toKHz) {
@@ -267,8 +217,8 @@ bool WriteChannels(StudySvgWriter& svg, const StudyRequest& request, const Axis&
             continue;
         }
         ++inView;
-        double l = std::max(PlotLeft, axis.X(channel - request.guard));
-        double r = std::min(PlotRight, axis.X(channel + request.guard));
+        double l = std::max(Frame.left, axis.X(channel - request.guard));
+        double r = std::min(Frame.right, axis.X(channel + request.guard));
         if (r - l < 2) {
             l = axis.X(channel) - 1;
             r = l + 2;
@@ -286,16 +236,16 @@ bool WriteChannels(StudySvgWriter& svg, const StudyRequest& request, const Axis&
     if (lines)
         for (const int channel : request.protectedKHz)
             if (axis.Shows(channel))
-                svg.Line(axis.X(channel), PlotTop, axis.X(channel), BaseY, ChannelColour, 1);
+                svg.Line(axis.X(channel), Frame.top, axis.X(channel), Frame.base, ChannelColour, 1);
     return inView > 0 && lines;
 }
 
 } // namespace
 
-void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl& control, StudyPlotAxis* axisUsed)
+void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl& control, KHzAxis* axisUsed)
 {
     const Census census = Count(request, control);
-    const Axis axis = MakeAxis(request, census);
+    const KHzAxis axis = MakeAxis(request, census);
     if (axisUsed)
         *axisUsed = axis;
     const auto firstShown = static_cast<std::size_t>(std::max(0.0, std::ceil(axis.fromKHz)));
@@ -313,14 +263,6 @@ void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl
     const bool labelHits = !slices && request.HasProtected() && census.hits > 0 && census.hits <= MostLabelledHits;
 
     StudySvgWriter svg;
-    XmlWriter& xml = svg.xml();
-    xml.Start("svg");
-    xml.Attribute("xmlns", "http://www.w3.org/2000/svg");
-    xml.Attribute("width", SvgNumber(Width));
-    xml.Attribute("height", SvgNumber(Height));
-    xml.Attribute("viewBox", "0 0 " + SvgNumber(Width) + " " + SvgNumber(Height));
-    xml.Attribute("font-family", SvgFont);
-
     std::string title =
         "Site study: " + Plural(request.carriers.size(), "carrier") + ", order " + std::to_string(request.order);
     if (request.maxOrder != NoMaxOrder)
@@ -330,6 +272,8 @@ void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl
     if (request.threeSignal)
         title += ", three-signal";
     std::string subtitle = RangeText(request.range) + ", ";
+    // It opens the line.
+    subtitle.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(subtitle.front())));
     // The report's count: a product near two channels is two hits.
     if (request.HasProtected()) {
         const auto hitChannels =
@@ -339,37 +283,28 @@ void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl
     } else {
         subtitle += "nothing protected: " + Plural(census.productCount, "product");
     }
-    svg.Element("title", {}, title + ", " + subtitle);
-    svg.Rect(0, 0, Width, Height, "#ffffff");
-    svg.Text(Width / 2, 36, title, 20, "middle", "#111111", "bold");
-    svg.Text(Width / 2, 62, subtitle, 14, "middle");
+    StartPlot(svg, Frame, title + ", " + subtitle);
+    svg.Text(Frame.width / 2, 36, title, 20, "middle", "#111111", "bold");
+    svg.Text(Frame.width / 2, 62, subtitle, 14, "middle");
 
     std::vector<int> outsideChannels;
     std::size_t outsideChannelCount = 0;
     const bool channelLines = WriteChannels(svg, request, axis, outsideChannels, outsideChannelCount);
     const bool guardsDrawn = request.protectedKHz.size() > outsideChannelCount;
 
-    // Frequency axis with about ten ticks.
-    const double step = NiceStep((axis.toKHz - axis.fromKHz) / 10);
-    const double firstTick = std::ceil(std::max(axis.fromKHz, 0.0) / step) * step;
-    for (int tick = 0; firstTick + tick * step <= axis.toKHz; ++tick) {
-        const double kHz = firstTick + tick * step;
-        const double x = axis.X(kHz);
-        svg.Line(x, BaseY, x, BaseY + 6, SvgTextColour, 1);
-        svg.Text(x, BaseY + 20, std::to_string(static_cast<int>(kHz)), 12, "middle");
-    }
-    svg.Text((PlotLeft + PlotRight) / 2, BaseY + 80, "Frequency (kHz)", 13, "middle");
+    WriteFrequencyTicks(svg, axis, false);
+    svg.Text((Frame.left + Frame.right) / 2, Frame.base + 80, "Frequency (kHz)", 13, "middle");
 
     std::vector<LegendEntry> legend;
     std::string note;
     bool classDrawn[std::size(OrderClasses)] = {};
     if (shown == 0) {
-        svg.Text((PlotLeft + PlotRight) / 2, (PlotTop + BaseY) / 2, "No products in this range", 16, "middle",
-                 "#888888");
+        svg.Text((Frame.left + Frame.right) / 2, (Frame.top + Frame.base) / 2, "No products in this range", 16,
+                 "middle", "#888888");
     } else if (slices) {
         // Counts per slice of the band, coloured by the lowest order there;
         // the hits over them in red.
-        const double sliceKHz = NiceStep((axis.toKHz - axis.fromKHz) * SlicePx / (PlotRight - PlotLeft));
+        const double sliceKHz = NiceStep((axis.toKHz - axis.fromKHz) * SlicePx / (Frame.right - Frame.left));
         const double first = std::floor(axis.fromKHz / sliceKHz) * sliceKHz;
         const auto count = static_cast<std::size_t>(std::ceil((axis.toKHz - first) / sliceKHz)) + 1;
         std::vector<std::size_t> all(count, 0);
@@ -385,33 +320,33 @@ void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl
         }
         const std::size_t most = *std::max_element(all.begin(), all.end());
         const double countStep = NiceStep(static_cast<double>(most) / 5.0);
-        const double scale = (BaseY - PlotTop) / (std::ceil(static_cast<double>(most) / countStep) * countStep);
-        for (int tick = 0; tick * countStep * scale <= BaseY - PlotTop + 0.5; ++tick) {
+        const double scale = (Frame.base - Frame.top) / (std::ceil(static_cast<double>(most) / countStep) * countStep);
+        for (int tick = 0; tick * countStep * scale <= Frame.base - Frame.top + 0.5; ++tick) {
             const double value = tick * countStep;
-            const double y = BaseY - value * scale;
-            svg.Line(PlotLeft, y, PlotRight, y, "#e4e4e4", 1);
-            svg.Text(PlotLeft - 8, y + 4, std::to_string(static_cast<long long>(value)), 11, "end");
+            const double y = Frame.base - value * scale;
+            svg.Line(Frame.left, y, Frame.right, y, "#e4e4e4", 1);
+            svg.Text(Frame.left - 8, y + 4, std::to_string(static_cast<long long>(value)), 11, "end");
         }
         for (std::size_t k = 0; k < count; ++k) {
             if (all[k] == 0)
                 continue;
-            const double left = std::max(PlotLeft, axis.X(first + static_cast<double>(k) * sliceKHz));
-            const double right = std::min(PlotRight, axis.X(first + static_cast<double>(k + 1) * sliceKHz));
+            const double left = std::max(Frame.left, axis.X(first + static_cast<double>(k) * sliceKHz));
+            const double right = std::min(Frame.right, axis.X(first + static_cast<double>(k + 1) * sliceKHz));
             const double width = std::max(1.0, right - left - 0.6);
             const double height = static_cast<double>(all[k]) * scale;
             const int cls = ClassOf(lowest[k]);
             classDrawn[cls] = true;
-            svg.Rect(left, BaseY - height, width, height, OrderClasses[cls].colour);
+            svg.Rect(left, Frame.base - height, width, height, OrderClasses[cls].colour);
             // The hits as a narrower bar in front, so that the slice's order
             // colour stays in sight beside them.
             if (hit[k] > 0) {
                 const double h = std::max(1.5, static_cast<double>(hit[k]) * scale);
-                svg.Rect(left + width * 0.4, BaseY - h, width * 0.6, h, HitColour);
+                svg.Rect(left + width * 0.4, Frame.base - h, width * 0.6, h, HitColour);
             }
         }
         char axisName[64];
         std::snprintf(axisName, sizeof axisName, "Products per %g kHz", sliceKHz);
-        svg.Rotated(PlotLeft - 52, (PlotTop + BaseY) / 2, axisName, 13, "middle", SvgTextColour);
+        svg.Rotated(Frame.left - 52, (Frame.top + Frame.base) / 2, axisName, 13, "middle");
         for (std::size_t cls = 0; cls < std::size(OrderClasses); ++cls)
             if (classDrawn[cls])
                 legend.push_back({LegendEntry::Box, OrderClasses[cls].colour,
@@ -426,14 +361,14 @@ void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl
         const int levels = highestShownOrder - 1; // orders 2 .. highest
         const double room = labelHits ? 0.55 : 1.0;
         const auto top = [&](int level) {
-            return BaseY - (BaseY - PlotTop) * room * (highestShownOrder + 1 - level) / levels;
+            return Frame.base - (Frame.base - Frame.top) * room * (highestShownOrder + 1 - level) / levels;
         };
         const int labelStep = levels > 12 ? 3 : 1;
         for (int level = 2; level <= highestShownOrder; level += labelStep) {
-            svg.Line(PlotLeft, top(level), PlotRight, top(level), "#e4e4e4", 1);
-            svg.Text(PlotLeft - 8, top(level) + 4, std::to_string(level), 11, "end");
+            svg.Line(Frame.left, top(level), Frame.right, top(level), "#e4e4e4", 1);
+            svg.Text(Frame.left - 8, top(level) + 4, std::to_string(level), 11, "end");
         }
-        svg.Rotated(PlotLeft - 44, BaseY - (BaseY - PlotTop) * room / 2, "Order", 13, "middle", SvgTextColour);
+        svg.Rotated(Frame.left - 44, Frame.base - (Frame.base - Frame.top) * room / 2, "Order", 13, "middle");
         bool hitDrawn = false;
         // Hits last, so that they stay on top.
         for (const bool drawHits : {false, true}) {
@@ -443,11 +378,11 @@ void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl
                 const double x = axis.X(static_cast<double>(k));
                 if (drawHits) {
                     hitDrawn = true;
-                    svg.Line(x, BaseY, x, top(census.lowestHit[k]), HitColour, 2.5);
+                    svg.Line(x, Frame.base, x, top(census.lowestHit[k]), HitColour, 2.5);
                 } else {
                     const int cls = ClassOf(census.lowest[k]);
                     classDrawn[cls] = true;
-                    svg.Line(x, BaseY, x, top(census.lowest[k]), OrderClasses[cls].colour, 1.5);
+                    svg.Line(x, Frame.base, x, top(census.lowest[k]), OrderClasses[cls].colour, 1.5);
                 }
             }
         }
@@ -489,9 +424,6 @@ void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl
             }
         } else {
             // The frequency over each hit, where it overlaps no other such label.
-            struct Box {
-                double left, top, right, bottom;
-            };
             std::vector<Box> taken;
             for (std::size_t k = firstShown; k < endShown && taken.size() < MostStems; ++k) {
                 if (census.hitProducts[k] == 0)
@@ -501,10 +433,8 @@ void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl
                 const double half = TextWidth(text, 11) / 2;
                 const double y = top(census.lowestHit[k]) - 6;
                 const Box box{x - half, y - 11, x + half, y + 2};
-                const bool clear = std::none_of(taken.begin(), taken.end(), [&](const Box& other) {
-                    return box.left < other.right + 3 && other.left < box.right + 3 && box.top < other.bottom &&
-                           other.top < box.bottom;
-                });
+                const bool clear = std::none_of(taken.begin(), taken.end(),
+                                                [&](const Box& other) { return box.Overlaps(other, 3, 0); });
                 if (!clear)
                     continue;
                 taken.push_back(box);
@@ -527,12 +457,12 @@ void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl
     if (guardsDrawn)
         legend.push_back(
             {LegendEntry::Box, GuardColour, channelLines ? "Guard band" : "Protected channels and guard bands"});
-    svg.Line(PlotLeft, BaseY, PlotRight, BaseY, SvgTextColour, 1.5);
-    svg.Line(PlotLeft, PlotTop - 10, PlotLeft, BaseY, SvgTextColour, 1.5);
+    svg.Line(Frame.left, Frame.base, Frame.right, Frame.base, SvgTextColour, 1.5);
+    svg.Line(Frame.left, Frame.top - 10, Frame.left, Frame.base, SvgTextColour, 1.5);
 
     // Carriers under the axis, with their frequencies while they fit; past a
     // thousand, marks closer than a pixel would only pile up.
-    svg.Text(PlotLeft - 8, CarrierY + 4, "Carriers", 11, "end");
+    svg.Text(Frame.left - 8, CarrierY + 4, "Carriers", 11, "end");
     const bool carrierLabels = request.carriers.size() <= 12;
     double lastX = -10;
     bool carrierDrawn = false;
@@ -565,6 +495,6 @@ void WriteStudySvg(const StudyRequest& request, TextOut& out, const StudyControl
         note += (note.empty() ? "" : " ") + std::string("Protected channels outside the plotted band: ") +
                 SomeValues(outsideChannels, outsideChannelCount) + " kHz.";
     if (!note.empty())
-        svg.Text(PlotLeft, Height - 12, note, 11, "start", "#777777");
-    out.Add(xml.Finish());
+        svg.Text(Frame.left, Frame.height - 12, note, 11, "start", "#777777");
+    out.Add(svg.xml().Finish());
 }

@@ -2,11 +2,11 @@
 #include "render/wording.h"
 
 #include "base/sysutils/sysutils.h"
+#include "render/plot_frame.h"
 #include "render/svg_writer.h"
 #include "report/range_rows.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -14,13 +14,8 @@ namespace {
 
 // Canvas and plot area, all in pixels. The band between the legend and the
 // plot top holds the labels of the tallest stems.
-constexpr double Width = 1200;
-constexpr double Height = 700;
-constexpr double PlotLeft = 80;
-constexpr double PlotRight = Width - 40;
-constexpr double PlotTop = 200;
-constexpr double BaseY = Height - 80; // the frequency axis
-constexpr double LabelCeiling = 112;  // labels stay below the legend
+constexpr PlotFrame Frame{1200, 700, 80, 1200 - 40, 200, 700 - 80};
+constexpr double LabelCeiling = 112; // labels stay below the legend
 constexpr double LabelSize = 11;
 constexpr double LineHeight = 13;
 constexpr double MarkerRadius = 5;
@@ -39,35 +34,6 @@ const char* Colour(RowKind kind)
     }
     return "#d62728";
 }
-
-// No font metrics without a GUI; these are rounded-up advance widths of the
-// sans faces named in SvgFont, in em, so an estimate never falls short.
-double TextWidth(const std::string& text, double size)
-{
-    double em = 0;
-    for (const char c : text) {
-        if (c == ' ' || c == '|' || c == '.' || c == 'i' || c == 'l')
-            em += 0.28;
-        else if (c == '-' || c == '(' || c == ')' || c == 'f' || c == 't' || c == 'r')
-            em += 0.36;
-        else if (c == 'm' || c == 'M' || c == 'W' || c == 'w')
-            em += 0.86;
-        else if (c >= 'A' && c <= 'Z')
-            em += 0.74;
-        else
-            em += 0.58; // digits, most lower case letters, '+', and the UTF-8 bytes of a middle dot
-    }
-    return em * size;
-}
-
-struct Box {
-    double left, top, right, bottom;
-
-    bool Overlaps(const Box& o, double gap) const
-    {
-        return left < o.right + gap && o.left < right + gap && top < o.bottom + gap && o.top < bottom + gap;
-    }
-};
 
 // Everything at one frequency shares a stem position and one label.
 struct Group {
@@ -102,48 +68,18 @@ public:
     }
 };
 
-// The frequency axis: the range, or the span of the entries where a limit is
-// "none", with a little room at both ends so edge stems clear the frame.
-struct Axis {
-    double from = 0; // kHz at PlotLeft
-    double to = 1;   // kHz at PlotRight
-
-    double X(double kHz) const { return PlotLeft + (kHz - from) / (to - from) * (PlotRight - PlotLeft); }
-};
-
-Axis MakeAxis(const std::vector<RangeRow>& rows, const LimitRange& range)
+// The frequency axis: the range, or where the upper limit is "none", up to
+// the highest entry.
+KHzAxis MakeAxis(const std::vector<RangeRow>& rows, const LimitRange& range)
 {
     double lo = range.Lower;
     double hi = range.Upper;
-    if (range.Upper == NoUpperLimit) {
+    if (!range.HasUpper()) {
         hi = lo + 1000;
         if (!rows.empty())
             hi = std::max_element(rows.begin(), rows.end(), [](auto& p, auto& q) { return p.kHz < q.kHz; })->kHz;
     }
-    // A range of a few kHz still gets a readable 10 kHz wide axis.
-    if (hi - lo < 10) {
-        lo = std::max(0.0, (lo + hi) / 2 - 5);
-        hi = lo + 10;
-    }
-    const double pad = (hi - lo) * 0.03;
-    return {lo - pad, hi + pad};
-}
-
-// About ten ticks at 1, 2 or 5 times a power of ten kHz, never below 1 kHz.
-double TickStep(const Axis& axis)
-{
-    const double raw = (axis.to - axis.from) / 10;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double factor : {1.0, 2.0, 5.0})
-        if (factor * power >= raw)
-            return std::max(1.0, factor * power);
-    return std::max(1.0, 10 * power);
-}
-
-std::string RangeText(const LimitRange& range)
-{
-    const std::string limits = LimitsText(range);
-    return limits.empty() ? "no frequency limits" : "window " + limits;
+    return MakePlotAxis(Frame, lo, hi);
 }
 
 // A harmonic's order is m (or n), a product's m + n.
@@ -153,13 +89,13 @@ int Level(const RangeRow& row)
 }
 
 // Lower orders are usually the stronger products, so they stand taller:
-// order 1 reaches PlotTop, the highest order one step above the axis.
+// order 1 reaches Frame.top, the highest order one step above the axis.
 double StemTop(int level, int levels)
 {
-    return BaseY - (BaseY - PlotTop) * (levels + 1 - level) / levels;
+    return Frame.base - (Frame.base - Frame.top) * (levels + 1 - level) / levels;
 }
 
-std::vector<Group> MakeGroups(const std::vector<RangeRow>& rows, const Axis& axis, int levels)
+std::vector<Group> MakeGroups(const std::vector<RangeRow>& rows, const KHzAxis& axis, int levels)
 {
     std::vector<const RangeRow*> byFrequency;
     byFrequency.reserve(rows.size());
@@ -205,10 +141,10 @@ std::vector<Label> PlaceLabels(const std::vector<Group>& groups)
 
     std::vector<Label> placed;
     const auto fits = [&](const Box& box, const Group& own) {
-        if (box.left < PlotLeft || box.right > PlotRight || box.top < LabelCeiling || box.bottom > BaseY - 2)
+        if (box.left < Frame.left || box.right > Frame.right || box.top < LabelCeiling || box.bottom > Frame.base - 2)
             return false;
         for (const Label& label : placed)
-            if (box.Overlaps(label.box, 2))
+            if (box.Overlaps(label.box, 2, 2))
                 return false;
         for (const Group& other : groups)
             if (&other != &own && other.x > box.left - MarkerRadius && other.x < box.right + MarkerRadius &&
@@ -282,7 +218,7 @@ void WriteLegend(PlotSvgWriter& svg)
         total += swatch + TextWidth(text, size) + spacing;
     total -= spacing;
 
-    double x = (Width - total) / 2;
+    double x = (Frame.width - total) / 2;
     constexpr double y = 90;
     for (const auto& [kind, text] : entries) {
         const double stemX = x + 8;
@@ -296,81 +232,57 @@ void WriteLegend(PlotSvgWriter& svg)
 
 } // namespace
 
-std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& range)
+std::string SpectrumSvg(const Calculation& calculation)
 {
-    const std::vector<RangeRow> rows = RangeRows(t, order, range);
-    const Axis axis = MakeAxis(rows, range);
+    const ProductTables& t = calculation.tables;
+    const int order = calculation.order;
+    const LimitRange& range = calculation.range;
+    const std::vector<RangeRow> rows = RangeRows(calculation);
+    const KHzAxis axis = MakeAxis(rows, range);
     const int levels = 2 * order; // product orders run from 2 to 2N, harmonics from 1 to N
     const std::vector<Group> groups = MakeGroups(rows, axis, levels);
 
     PlotSvgWriter svg;
-    XmlWriter& xml = svg.xml();
-    xml.Start("svg");
-    xml.Attribute("xmlns", "http://www.w3.org/2000/svg");
-    xml.Attribute("width", SvgNumber(Width));
-    xml.Attribute("height", SvgNumber(Height));
-    xml.Attribute("viewBox", "0 0 " + SvgNumber(Width) + " " + SvgNumber(Height));
-    xml.Attribute("font-family", SvgFont);
-
     const std::string title =
         "Harmonics and products of " + IntToStr(t.HarmA[0]) + " kHz (a) and " + IntToStr(t.HarmB[0]) + " kHz (b)";
     const std::size_t products =
         std::count_if(rows.begin(), rows.end(), [](const RangeRow& row) { return !row.IsHarmonic(); });
     const std::string subtitle = "Order " + IntToStr(order) + ", " + RangeText(range) + ": " +
                                  Plural(products, "product") + ", " + Plural(rows.size() - products, "harmonic");
-    svg.Element("title", {}, title + ", order " + IntToStr(order) + ", " + RangeText(range));
-    svg.Element("rect", {{"width", SvgNumber(Width)}, {"height", SvgNumber(Height)}, {"fill", "#ffffff"}});
-    svg.Text(Width / 2, 36, title, 20, "middle", "#111111", "bold");
-    svg.Text(Width / 2, 60, subtitle, 14, "middle");
+    StartPlot(svg, Frame, title + ", order " + IntToStr(order) + ", " + RangeText(range));
+    svg.Text(Frame.width / 2, 36, title, 20, "middle", "#111111", "bold");
+    svg.Text(Frame.width / 2, 60, subtitle, 14, "middle");
     WriteLegend(svg);
 
     // Outside the range where a limit cuts the axis: shaded.
     const auto shade = [&](double fromX, double toX) {
         if (toX > fromX)
-            svg.Element("rect", {{"x", SvgNumber(fromX)},
-                                 {"y", SvgNumber(PlotTop)},
-                                 {"width", SvgNumber(toX - fromX)},
-                                 {"height", SvgNumber(BaseY - PlotTop)},
-                                 {"fill", "#eeeeee"}});
+            svg.Rect(fromX, Frame.top, toX - fromX, Frame.base - Frame.top, "#eeeeee");
     };
-    if (range.Lower > 0)
-        shade(PlotLeft, std::min(PlotRight, axis.X(range.Lower)));
-    if (range.Upper != NoUpperLimit)
-        shade(std::max(PlotLeft, axis.X(range.Upper)), PlotRight);
+    if (range.HasLower())
+        shade(Frame.left, std::min(Frame.right, axis.X(range.Lower)));
+    if (range.HasUpper())
+        shade(std::max(Frame.left, axis.X(range.Upper)), Frame.right);
 
     // Order grid: one dashed line per level, order 1 at the top.
     for (int level = 1; level <= levels; ++level) {
         const double y = StemTop(level, levels);
-        svg.Line(PlotLeft, y, PlotRight, y, "#dddddd", 1, "3,3");
-        svg.Text(PlotLeft - 8, y + 4, IntToStr(level), 11, "end");
+        svg.Line(Frame.left, y, Frame.right, y, "#dddddd", 1, "3,3");
+        svg.Text(Frame.left - 8, y + 4, IntToStr(level), 11, "end");
     }
-    svg.Element("text",
-                {{"transform",
-                  "translate(" + SvgNumber(PlotLeft - 40) + "," + SvgNumber((PlotTop + BaseY) / 2) + ") rotate(-90)"},
-                 {"font-size", SvgNumber(13)},
-                 {"text-anchor", "middle"},
-                 {"fill", SvgTextColour}},
-                "Order (m + n)");
+    svg.Rotated(Frame.left - 40, (Frame.top + Frame.base) / 2, "Order (m + n)", 13, "middle");
 
     // Frequency axis with ticks and labels in kHz.
-    const double step = TickStep(axis);
-    const double firstTick = std::ceil(std::max(axis.from, 0.0) / step) * step;
-    for (int tick = 0; firstTick + tick * step <= axis.to; ++tick) {
-        const double kHz = firstTick + tick * step;
-        const double x = axis.X(kHz);
-        svg.Line(x, PlotTop, x, BaseY, "#f0f0f0", 1);
-        svg.Line(x, BaseY, x, BaseY + 6, SvgTextColour, 1);
-        svg.Text(x, BaseY + 20, IntToStr(static_cast<int>(kHz)), 12, "middle");
-    }
-    svg.Line(PlotLeft, BaseY, PlotRight, BaseY, SvgTextColour, 1.5);
-    svg.Line(PlotLeft, PlotTop - 20, PlotLeft, BaseY, SvgTextColour, 1.5);
-    svg.Text((PlotLeft + PlotRight) / 2, BaseY + 44, "Frequency (kHz)", 13, "middle");
+    WriteFrequencyTicks(svg, axis, true);
+    svg.Line(Frame.left, Frame.base, Frame.right, Frame.base, SvgTextColour, 1.5);
+    svg.Line(Frame.left, Frame.top - 20, Frame.left, Frame.base, SvgTextColour, 1.5);
+    svg.Text((Frame.left + Frame.right) / 2, Frame.base + 44, "Frequency (kHz)", 13, "middle");
 
     if (groups.empty()) {
-        const std::string empty = "No harmonics or products in this window";
+        const std::string empty = "No harmonics or products in this range";
         const double width = TextWidth(empty, 16) + 24;
-        const double middle = (PlotLeft + PlotRight) / 2;
-        const double y = (PlotTop + BaseY) / 2;
+        const double middle = (Frame.left + Frame.right) / 2;
+        const double y = (Frame.top + Frame.base) / 2;
         svg.Element("rect", {{"x", SvgNumber(middle - width / 2)},
                              {"y", SvgNumber(y - 20)},
                              {"width", SvgNumber(width)},
@@ -383,7 +295,7 @@ std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& ran
     // top of it; the markers go over all stems.
     for (const Group& group : groups)
         for (const RangeRow* row : group.rows)
-            svg.Line(group.x, BaseY, group.x, StemTop(Level(*row), levels), Colour(row->kind),
+            svg.Line(group.x, Frame.base, group.x, StemTop(Level(*row), levels), Colour(row->kind),
                      row->IsHarmonic() ? 2.5 : 1.5);
     for (const Group& group : groups)
         for (const RangeRow* row : group.rows)
@@ -404,7 +316,7 @@ std::string SpectrumSvg(const ProductTables& t, int order, const LimitRange& ran
     if (std::any_of(labels.begin(), labels.end(), [](const Label& label) { return label.shortened; }))
         note += "(+N): N more entries at the same frequency.";
     if (!note.empty())
-        svg.Text(PlotLeft, Height - 12, note, 11, "start", "#777777");
+        svg.Text(Frame.left, Frame.height - 12, note, 11, "start", "#777777");
 
-    return xml.Finish();
+    return svg.xml().Finish();
 }

@@ -8,4 +8,4 @@
 #include <string>
 
 // The whole SVG document, UTF-8.
-std::string SpectrumSvg(const ProductTables& tables, int order, const LimitRange& range);
+[[nodiscard]] std::string SpectrumSvg(const Calculation& calculation);

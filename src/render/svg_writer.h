@@ -74,6 +74,18 @@ public:
                 text);
     }
 
+    // Text turned to read upwards, anchored at x, y.
+    void Rotated(double x, double y, const std::string& text, double size, const char* anchor,
+                 const char* colour = SvgTextColour)
+    {
+        Element("text",
+                {{"transform", "translate(" + SvgNumber(x) + "," + SvgNumber(y) + ") rotate(-90)"},
+                 {"font-size", SvgNumber(size)},
+                 {"text-anchor", anchor},
+                 {"fill", colour}},
+                text);
+    }
+
 private:
     XmlWriter xml_;
 };

@@ -8,22 +8,20 @@
 #include <string>
 
 // "1 hit", "2 hits".
-inline std::string Plural(std::size_t count, const char* noun)
+[[nodiscard]] inline std::string Plural(std::size_t count, const char* noun)
 {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-// "up to 1700 kHz", "from 530 kHz" or "530 to 1700 kHz"; empty when the range
-// has no limits at all, which each output words in its own way.
-inline std::string LimitsText(const LimitRange& range)
+// "530 to 1700 kHz", "up to 1700 kHz", "from 530 kHz" or "no frequency
+// limits".
+[[nodiscard]] inline std::string LimitsText(const LimitRange& range)
 {
-    const bool noLower = range.Lower == 0;
-    const bool noUpper = range.Upper == NoUpperLimit;
-    if (noLower && noUpper)
-        return {};
-    if (noLower)
+    if (range.HasLower() && range.HasUpper())
+        return std::to_string(range.Lower) + " to " + std::to_string(range.Upper) + " kHz";
+    if (range.HasUpper())
         return "up to " + std::to_string(range.Upper) + " kHz";
-    if (noUpper)
+    if (range.HasLower())
         return "from " + std::to_string(range.Lower) + " kHz";
-    return std::to_string(range.Lower) + " to " + std::to_string(range.Upper) + " kHz";
+    return "no frequency limits";
 }

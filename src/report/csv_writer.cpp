@@ -10,15 +10,15 @@ constexpr const char* LineEnd = "\r\n";
 
 } // namespace
 
-std::string CsvText(const ProductTables& t, int order, const LimitRange& range)
+std::string CsvText(const Calculation& calculation)
 {
     std::string out = std::string("Description,Frequency") + LineEnd;
-    for (const RangeRow& row : RangeRows(t, order, range))
+    for (const RangeRow& row : RangeRows(calculation))
         out += row.label + "," + IntToStr(row.kHz) + LineEnd;
     return out;
 }
 
-FileSaveResult WriteCsvFile(const std::string& path, const ProductTables& tables, int order, const LimitRange& range)
+FileSaveResult WriteCsvFile(const std::string& path, const Calculation& calculation)
 {
-    return SaveFileAtomically(path, CsvText(tables, order, range));
+    return SaveFileAtomically(path, CsvText(calculation));
 }

@@ -9,8 +9,8 @@
 
 #include <string>
 
-// The whole file's bytes, reading the tables with this order's row length.
-std::string CsvText(const ProductTables& tables, int order, const LimitRange& range);
+// The whole file's bytes, reading the tables with the calculation's order.
+[[nodiscard]] std::string CsvText(const Calculation& calculation);
 
 // Writes the file all or nothing; an existing file stays as it was on failure.
-FileSaveResult WriteCsvFile(const std::string& path, const ProductTables& tables, int order, const LimitRange& range);
+FileSaveResult WriteCsvFile(const std::string& path, const Calculation& calculation);

@@ -1,9 +1,12 @@
 #include "range_rows.h"
 
-#include "base/sysutils/sysutils.h"
+#include "calc/labels.h"
 
-std::vector<RangeRow> RangeRows(const ProductTables& t, int order, const LimitRange& range)
+std::vector<RangeRow> RangeRows(const Calculation& calculation)
 {
+    const ProductTables& t = calculation.tables;
+    const int order = calculation.order;
+    const LimitRange& range = calculation.range;
     std::vector<RangeRow> rows;
     const auto add = [&](const std::string& label, int kHz, RowKind kind, int m, int n) {
         if (range.Contains(kHz))
@@ -12,9 +15,9 @@ std::vector<RangeRow> RangeRows(const ProductTables& t, int order, const LimitRa
     // The labels come from the tables where they exist, so they cannot drift
     // from the report's; harmonics have no stored label.
     for (int m = 1; m <= order; ++m)
-        add(IntToStr(m) + "a", t.HarmA[m - 1], RowKind::HarmonicA, m, 0);
+        add(HarmonicLabel(m, 'a'), t.HarmA[m - 1], RowKind::HarmonicA, m, 0);
     for (int n = 1; n <= order; ++n)
-        add(IntToStr(n) + "b", t.HarmB[n - 1], RowKind::HarmonicB, 0, n);
+        add(HarmonicLabel(n, 'b'), t.HarmB[n - 1], RowKind::HarmonicB, 0, n);
     for (int n = 1; n <= order; ++n) {
         for (int m = 1; m <= order; ++m) {
             const int idx = ProductIndex(m, n, order);

@@ -22,6 +22,6 @@ struct RangeRow {
     bool IsHarmonic() const { return kind == RowKind::HarmonicA || kind == RowKind::HarmonicB; }
 };
 
-// Rows of tables filled by ComputeProducts for this order, in CSV file order,
-// each kept when the range Contains its frequency.
-std::vector<RangeRow> RangeRows(const ProductTables& tables, int order, const LimitRange& range);
+// Rows of the calculation's tables, in CSV file order, each kept when its
+// range Contains its frequency.
+[[nodiscard]] std::vector<RangeRow> RangeRows(const Calculation& calculation);

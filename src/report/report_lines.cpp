@@ -1,6 +1,7 @@
 #include "report_lines.h"
 
 #include "base/sysutils/sysutils.h"
+#include "calc/labels.h"
 
 namespace {
 
@@ -39,15 +40,13 @@ std::string Ordinal(int order)
 
 std::string RangeLine(const LimitRange& range)
 {
-    const bool noLower = range.Lower == 0;
-    const bool noUpper = range.Upper == NoUpperLimit;
-    if (noLower && noUpper)
-        return "\n";
-    if (noLower)
+    if (range.HasLower() && range.HasUpper())
+        return "Displaying products from " + IntToStr(range.Lower) + " kHz to " + IntToStr(range.Upper) + " kHz\n";
+    if (range.HasUpper())
         return "Displaying all products up to " + IntToStr(range.Upper) + " kHz\n";
-    if (noUpper)
+    if (range.HasLower())
         return "Displaying all products starting at " + IntToStr(range.Lower) + " kHz\n";
-    return "Displaying products from " + IntToStr(range.Lower) + " kHz to " + IntToStr(range.Upper) + " kHz\n";
+    return "\n";
 }
 
 std::string Entry(const std::string& label, int kHz)
@@ -79,8 +78,11 @@ void AddProductRows(ReportWriter& out, const std::array<int, MaxProducts>& value
 
 } // namespace
 
-std::vector<ReportLine> BuildReportLines(const ProductTables& t, int order, const LimitRange& range)
+std::vector<ReportLine> BuildReportLines(const Calculation& calculation)
 {
+    const ProductTables& t = calculation.tables;
+    const int order = calculation.order;
+    const LimitRange& range = calculation.range;
     const int a = t.HarmA[0];
     const int b = t.HarmB[0];
     ReportWriter out;
@@ -99,7 +101,7 @@ std::vector<ReportLine> BuildReportLines(const ProductTables& t, int order, cons
     std::string harmonicsA;
     for (int m = 1; m <= order; ++m)
         if (range.Contains(t.HarmA[m - 1]))
-            harmonicsA += IntToStr(m) + "a = " + IntToStr(t.HarmA[m - 1]) + "\t";
+            harmonicsA += Entry(HarmonicLabel(m, 'a'), t.HarmA[m - 1]);
     DropLastCharacter(harmonicsA);
     out.Add(harmonicsA);
 
@@ -107,7 +109,7 @@ std::vector<ReportLine> BuildReportLines(const ProductTables& t, int order, cons
     std::string harmonicsB;
     for (int n = 1; n <= order; ++n)
         if (range.Contains(t.HarmB[n - 1]))
-            harmonicsB += IntToStr(n) + "b = " + IntToStr(t.HarmB[n - 1]) + "\t";
+            harmonicsB += Entry(HarmonicLabel(n, 'b'), t.HarmB[n - 1]);
     out.Add(harmonicsB + "\n\n");
 
     // Headings name the lower carrier first.

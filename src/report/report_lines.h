@@ -29,6 +29,6 @@ inline constexpr int ReportBaseSizePt = 10;
 inline constexpr int ReportTabCount = 7;
 inline constexpr int ReportTabStepPt = 75;
 
-// The report of tables filled by ComputeProducts for this order, filtered by
-// the range. a and b are read back from HarmA[0] and HarmB[0].
-std::vector<ReportLine> BuildReportLines(const ProductTables& tables, int order, const LimitRange& range);
+// The report of a calculation, filtered by its range. a and b are read back
+// from HarmA[0] and HarmB[0].
+[[nodiscard]] std::vector<ReportLine> BuildReportLines(const Calculation& calculation);

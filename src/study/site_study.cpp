@@ -1,5 +1,7 @@
 #include "site_study.h"
 
+#include "calc/labels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -141,18 +143,18 @@ const std::string& StudyRequest::ProtectedName(int channel) const
 
 void AppendStudyLabel(std::string& out, const StudyRow& row)
 {
-    out += static_cast<char>('0' + row.M());
-    out += 'a';
-    if (row.IsHarmonic())
+    if (row.IsHarmonic()) {
+        out += HarmonicLabel(row.M(), 'a');
         return;
-    out += row.MinusB() ? " - " : " + ";
-    out += static_cast<char>('0' + row.N());
-    out += 'b';
+    }
+    const std::size_t at = out.size();
+    out.resize(at + ProductLabelLength);
+    WriteProductLabel(&out[at], row.M(), row.MinusB() ? '-' : '+', row.N());
     if (!row.IsThreeSignal())
         return;
+    // The third carrier's term follows the product of the first two.
     out += row.MinusC() ? " - " : " + ";
-    out += static_cast<char>('0' + row.K());
-    out += 'c';
+    out += HarmonicLabel(row.K(), 'c');
 }
 
 std::string StudyLabel(const StudyRow& row)
@@ -235,8 +237,8 @@ std::pair<int, int> ChannelFinder::Near(int kHz) const
 Checked ChannelChecked(const StudyRequest& request, int kHz, int* from, int* to)
 {
     // A side without a limit is open: nothing there goes unchecked.
-    const bool lowerOpen = request.range.Lower == 0;
-    const bool upperOpen = request.range.Upper == NoUpperLimit;
+    const bool lowerOpen = !request.range.HasLower();
+    const bool upperOpen = !request.range.HasUpper();
     const int low = kHz - request.guard;
     const int high = kHz + request.guard;
     const int checkedLow = lowerOpen ? low : std::max(low, request.range.Lower);

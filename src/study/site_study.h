@@ -89,7 +89,7 @@ static_assert(sizeof(StudyRow) == 16, "rows are counted against the memory budge
 
 // As in the tables: "2a" for a harmonic, "2a + 1b" or "2a - 1b" for a product
 // of two, "1a + 1b - 1c" for one of three.
-std::string StudyLabel(const StudyRow& row);
+[[nodiscard]] std::string StudyLabel(const StudyRow& row);
 // The same text appended to out, without building a string.
 void AppendStudyLabel(std::string& out, const StudyRow& row);
 
@@ -113,11 +113,11 @@ struct StudyControl {
 };
 
 // Every row. Counts the rows first and holds exactly that many, 16 bytes each.
-std::vector<StudyRow> ComputeStudy(const StudyRequest& request, RowOrder order = RowOrder::ByFrequency,
-                                   const StudyControl& control = {});
+[[nodiscard]] std::vector<StudyRow> ComputeStudy(const StudyRequest& request, RowOrder order = RowOrder::ByFrequency,
+                                                 const StudyControl& control = {});
 
 // How many rows ComputeStudy gives, without holding them.
-std::size_t CountStudyRows(const StudyRequest& request, const StudyControl& control = {});
+[[nodiscard]] std::size_t CountStudyRows(const StudyRequest& request, const StudyControl& control = {});
 
 // Every product of the study inside the range, as kHz and order, unordered
 // and with protection ignored; for a picture made by counting.
@@ -161,4 +161,5 @@ void ForEachChannel(const StudyRequest& request, const std::vector<StudyRow>& ro
                     const std::function<void(const ChannelVerdict&, std::size_t first, std::size_t last)>& visit);
 
 // The verdict of every protected channel at once, for a window's table.
-std::vector<ChannelVerdict> ChannelVerdicts(const StudyRequest& request, const std::vector<StudyRow>& rows);
+[[nodiscard]] std::vector<ChannelVerdict> ChannelVerdicts(const StudyRequest& request,
+                                                          const std::vector<StudyRow>& rows);

@@ -409,7 +409,7 @@ PlotPicture MakePlot(const Site& site, int fromKHz, int toKHz, const std::atomic
             request.range.Upper = request.range.Lower + 1;
     }
     PlotPicture picture;
-    StudyPlotAxis axis;
+    KHzAxis axis;
     TextOut out(AppendTo(picture.svg));
     StudyControl control;
     control.cancel = cancel;

@@ -93,11 +93,12 @@ void TReport::BuildReport(int f1, int f2)
     for (int i = 0; i < ReportTabCount; ++i)
         Display->Paragraph.SetTab(i, ReportTabStepPt * (i + 1));
     ComputeProducts(ProductTables, f1, f2, order);
-    reportOrder_ = order;
+    shown_.order = order;
+    shown_.range = range;
 
     Display->DefAttributes.Size = ReportBaseSizePt;
     Display->DefAttributes.Name = ReportFontName;
-    for (const ReportLine& line : BuildReportLines(ProductTables, order, range)) {
+    for (const ReportLine& line : BuildReportLines(shown_)) {
         Display->SelAttributes.Size = line.size;
         Display->Paragraph.Alignment = line.alignment == Alignment::Center ? taCenter : taLeftJustify;
         Display->Lines.Add(line.text);
@@ -109,12 +110,13 @@ void TReport::BuildReport(int f1, int f2)
 void TReport::ExportCsv(const std::string& fileName)
 {
     // The order list is still read, so an unreadable one stops the save as
-    // it stops a calculation, but the rows use the order of the calculation
-    // on screen: a changed list must not pull rows from stale table entries.
-    // The window is taken from the lists as they are now.
-    ReadOrder(Velkor->Order->Text());
+    // it stops a calculation, but its value is dropped: the rows use the
+    // order of the calculation on screen, as a changed list must not pull
+    // rows from stale table entries. The range is taken from the lists as
+    // they are now.
+    (void)ReadOrder(Velkor->Order->Text());
     const LimitRange range = ReadLimitRange(Velkor->FreqLower->Text(), Velkor->FreqUpper->Text());
-    if (!WriteCsvFile(fileName, ProductTables, reportOrder_, range).ok)
+    if (!WriteCsvFile(fileName, {shown_.tables, shown_.order, range}).ok)
         FileError->ShowModal(this);
 }
 

@@ -42,7 +42,8 @@ public:
     void SaveClick(TObject* Sender);
 
     // Calculates the products of the two carriers (kHz, either order) with
-    // the order and window selected in the main window, and shows the report.
+    // the order and frequency range selected in the main window, and shows
+    // the report.
     void BuildReport(int f1, int f2);
     // Writes the CSV file of the calculation on screen, or shows FileError.
     void ExportCsv(const std::string& fileName);
@@ -51,8 +52,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The order of the calculation on screen; the CSV file is read with it.
-    int reportOrder_ = 0;
+    // The calculation on screen: ProductTables with the order it was filled
+    // for, which the CSV file is read with, and the range of the report.
+    Calculation shown_{ProductTables, 0, {}};
 };
 
 // Made on its first use (see FormRef).

@@ -34,7 +34,7 @@ std::string CoreReport(int f1, int f2, int order, const LimitRange& range)
     ProductTables t;
     ComputeProducts(t, f1, f2, order);
     std::string text;
-    for (const ReportLine& line : BuildReportLines(t, order, range))
+    for (const ReportLine& line : BuildReportLines({t, order, range}))
         text += line.text + "\n";
     return text;
 }
@@ -43,7 +43,7 @@ std::string CoreCsv(int f1, int f2, int order, const LimitRange& range)
 {
     ProductTables t;
     ComputeProducts(t, f1, f2, order);
-    return CsvText(t, order, range);
+    return CsvText({t, order, range});
 }
 
 nlohmann::json ParseJson(const std::string& text)
@@ -219,18 +219,20 @@ TEST_P(CliSvg, WellFormedWithTitleAndLabels)
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Plots, CliSvg,
-    testing::Values(SvgCase{"OrderTwoEveryStemLabelled",
-                            {"1000", "1500", "--order", "2"},
-                            {"1a", "2a", "1b", "2b", "1a + 1b", "2a + 1b", "1a + 2b", "2a + 2b", "1a - 1b", "1a - 2b",
-                             "2a - 1b", "2a - 2b", "500", "5000"}},
-                    SvgCase{"OrderSevenNoLimits", {"1000", "1500", "--order", "7"}, {"1b", "1000"}},
-                    SvgCase{"NarrowRange", {"1000", "1500", "--lower", "2000", "--upper", "2000"}, {"2000"}},
-                    SvgCase{"EmptyRange",
-                            {"1000", "1500", "--lower", "5600", "--upper", "5900"},
-                            {"No harmonics or products in this window"}}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Plots, CliSvg,
+                         testing::Values(SvgCase{"OrderTwoEveryStemLabelled",
+                                                 {"1000", "1500", "--order", "2"},
+                                                 {"1a", "2a", "1b", "2b", "1a + 1b", "2a + 1b", "1a + 2b", "2a + 2b",
+                                                  "1a - 1b", "1a - 2b", "2a - 1b", "2a - 2b", "500", "5000"}},
+                                         SvgCase{
+                                             "OrderSevenNoLimits", {"1000", "1500", "--order", "7"}, {"1b", "1000"}},
+                                         SvgCase{"NarrowRange",
+                                                 {"1000", "1500", "--lower", "2000", "--upper", "2000"},
+                                                 {"2000", "Order 3, range 2000 to 2000 kHz: 1 product, 1 harmonic"}},
+                                         SvgCase{"EmptyRange",
+                                                 {"1000", "1500", "--lower", "5600", "--upper", "5900"},
+                                                 {"No harmonics or products in this range"}}),
+                         CaseName);
 
 // Bad input: one line naming the argument and what is allowed, the hint,
 // status 2, and nothing written anywhere.

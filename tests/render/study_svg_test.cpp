@@ -16,7 +16,7 @@ TEST(StudySvg, TheAxisHandedOutPlacesTheTicksAndTheFrame)
     request.threeSignal = true;
     std::string svg;
     TextOut out(AppendTo(svg));
-    StudyPlotAxis axis;
+    KHzAxis axis;
     WriteStudySvg(request, out, {}, &axis);
     out.Flush();
 

@@ -123,7 +123,7 @@ TEST(Study, CancelStopsTheStudy)
     std::atomic<bool> cancel{true};
     StudyControl control;
     control.cancel = &cancel;
-    EXPECT_THROW(ComputeStudy(request, RowOrder::ByFrequency, control), StudyCancelled);
+    EXPECT_THROW((void)ComputeStudy(request, RowOrder::ByFrequency, control), StudyCancelled);
 }
 
 } // namespace

@@ -276,7 +276,7 @@ TEST_F(UserWindowsTest, EnterOnExitEndsTheProgram)
 
 // ---------------------------------------------------------------- presets
 
-TEST_F(UserWindowsTest, PresetsSetTheWindowByMouseSpaceAndArrows)
+TEST_F(UserWindowsTest, PresetsSetTheRangeByMouseSpaceAndArrows)
 {
     StartProgram();
     Click(Velkor->FIM21);
@@ -502,7 +502,7 @@ TEST_F(UserWindowsTest, ReportShowsTheLinesOfTheCalculation)
     StartProgram();
     Calculate("1000", "1500", "2");
 
-    const std::vector<ReportLine> lines = BuildReportLines(Tables(1000, 1500, 2), 2, {});
+    const std::vector<ReportLine> lines = BuildReportLines({Tables(1000, 1500, 2), 2, {}});
     ASSERT_EQ(lines.size(), 23u);
     ExpectReportShows(lines);
 
@@ -524,7 +524,7 @@ TEST_F(UserWindowsTest, SecondGoReplacesTheWholeReport)
     Calculate("1000", "1500", "2");
     Calculate("700", "900", "3");
 
-    ExpectReportShows(BuildReportLines(Tables(700, 900, 3), 3, {}));
+    ExpectReportShows(BuildReportLines({Tables(700, 900, 3), 3, {}}));
     const std::string text = PlainText(Report->Display->document());
     EXPECT_EQ(text.find("1500"), std::string::npos) << text;
 }
@@ -644,7 +644,7 @@ TEST_F(UserWindowsTest, SaveWritesTheCsvOfTheReport)
 
     SaveWith({[&](QWidget* modal) { TypeNameAndSave(modal, file.string()); }});
 
-    const std::string want = CsvText(Tables(1000, 1500, 2), 2, {});
+    const std::string want = CsvText({Tables(1000, 1500, 2), 2, {}});
     EXPECT_EQ(want.size(), 169u);
     EXPECT_EQ(ReadFile(file), want);
     EXPECT_FALSE(FileError->isVisible());
@@ -658,7 +658,7 @@ TEST_F(UserWindowsTest, NameWithoutExtensionGetsCsv)
     SaveWith({[&](QWidget* modal) { TypeNameAndSave(modal, (Files() / "products").string()); }});
 
     EXPECT_EQ(FilesIn(Files()), std::vector<std::string>{"products.csv"});
-    EXPECT_EQ(ReadFile(Files() / "products.csv"), CsvText(Tables(1000, 1500, 2), 2, {}));
+    EXPECT_EQ(ReadFile(Files() / "products.csv"), CsvText({Tables(1000, 1500, 2), 2, {}}));
 }
 
 TEST_F(UserWindowsTest, ReplacingAFileAsksFirstThenReplacesItWhole)
@@ -678,7 +678,7 @@ TEST_F(UserWindowsTest, ReplacingAFileAsksFirstThenReplacesItWhole)
     EXPECT_EQ(ReadFile(file), old);
 
     SaveWith({[&](QWidget* modal) { TypeNameAndSave(modal, file.string(), QMessageBox::Yes); }});
-    EXPECT_EQ(ReadFile(file), CsvText(Tables(1000, 1500, 2), 2, {}));
+    EXPECT_EQ(ReadFile(file), CsvText({Tables(1000, 1500, 2), 2, {}}));
 }
 
 TEST_F(UserWindowsTest, SecondSaveStartsFromThePreviousName)
@@ -749,8 +749,8 @@ TEST_F(UserWindowsTest, SaveReadsTheWindowFromTheListsAtSaveTime)
     SaveWith({[&](QWidget* modal) { TypeNameAndSave(modal, file.string()); }});
 
     const ProductTables tables = Tables(1000, 1500, 2);
-    const std::string want = CsvText(tables, 2, {530, 5000});
-    ASSERT_NE(want, CsvText(tables, 2, {530, 1700})) << "the two windows must differ for this case";
+    const std::string want = CsvText({tables, 2, {530, 5000}});
+    ASSERT_NE(want, CsvText({tables, 2, {530, 1700}})) << "the two ranges must differ for this case";
     EXPECT_EQ(ReadFile(file), want);
 }
 
@@ -877,7 +877,7 @@ TEST_P(HeadingPageTest, HeadingStaysOnThePageOfItsFirstEntries)
     ASSERT_GT(pages.size(), 1u);
 
     // Walks the headings in order, each found after the one before.
-    const std::vector<ReportLine> lines = BuildReportLines(Tables(c.f1, c.f2, c.order), c.order, {});
+    const std::vector<ReportLine> lines = BuildReportLines({Tables(c.f1, c.f2, c.order), c.order, {}});
     std::size_t page = 0;
     std::size_t at = 0;
     int checked = 0;
@@ -957,7 +957,7 @@ TEST_F(UserWindowsTest, PrintOnSmallPagesBreaksHeadingsAtBlanks)
         printed.insert(word);
     const ProductTables tables = Tables(1000, 1530, 7);
     int headingWords = 0;
-    for (const ReportLine& line : BuildReportLines(tables, 7, {})) {
+    for (const ReportLine& line : BuildReportLines({tables, 7, {}})) {
         if (line.text.find('=') != std::string::npos)
             continue;
         std::istringstream heading(line.text);

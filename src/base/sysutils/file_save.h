@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-struct FileSaveResult {
+struct [[nodiscard]] FileSaveResult {
     bool ok = false;
     std::string error; // why the save failed, for the user; empty on success
 };
