@@ -307,7 +307,7 @@ void GoToReportBenchmark(const Options& options, int argc, char** argv)
 
     // The report's view is the viewport of the program's only text edit.
     PaintWatch reportView([](QObject* watched) { return qobject_cast<QTextEdit*>(watched->parent()) != nullptr; });
-    const double first = PressGo(reportView).ms;
+    const GoSample first = PressGo(reportView);
     std::vector<double> hidden;
     std::vector<double> hiddenCpu;
     std::vector<double> open;
@@ -325,7 +325,7 @@ void GoToReportBenchmark(const Options& options, int argc, char** argv)
         openCpu.push_back(sample.cpuMs);
     }
 
-    std::printf("go-to-report order 7, first after start: %.1f ms\n", first);
+    std::printf("go-to-report order 7, first after start: %.1f ms (CPU %.1f ms)\n", first.ms, first.cpuMs);
     std::printf("go-to-report order 7 CPU time (median of %d): window open %.1f ms, hidden %.1f ms\n",
                 options.goSamples, Median(openCpu), Median(hiddenCpu));
     std::printf("go-to-report order 7, report window open: %.1f ms\n", Median(open));

@@ -1,31 +1,49 @@
 #include "window_fixture.h"
 
 #include "platform/fonts.h"
+#include "ui/program_windows.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 
-// Start-up makes the main window only; the report window and the notices
-// wait for the first read of their reference, which then names them for good.
-TEST_F(WindowsTest, StartMakesOnlyTheMainWindow)
+#include <algorithm>
+
+namespace {
+
+std::vector<std::string> MadeWindows()
 {
-    StartProgram();
     std::vector<std::string> made;
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<const TForm*>(w) != nullptr)
             made.push_back(w->metaObject()->className());
-    EXPECT_EQ(made, std::vector<std::string>{"TVelkor"});
+    std::sort(made.begin(), made.end());
+    return made;
+}
+
+} // namespace
+
+// Start-up makes the main window only. Once it has been painted, the report
+// window is made, hidden and empty, while the user picks; the notices wait
+// for the first read of their reference, which then names them for good.
+TEST_F(WindowsTest, StartMakesOnlyTheMainWindow)
+{
+    CreateWindows();
+    EXPECT_EQ(MadeWindows(), std::vector<std::string>{"TVelkor"});
+
+    Velkor->Show();
+    QTRY_COMPARE_WITH_TIMEOUT(MadeWindows().size(), std::size_t{2}, 5000);
+    EXPECT_EQ(MadeWindows(), (std::vector<std::string>{"TReport", "TVelkor"}));
+    TReport* const report = Report;
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->isVisible());
+    EXPECT_TRUE(report->Display->document()->isEmpty()) << "getting ready shows no text";
+    EXPECT_EQ(Report, report) << "a second read makes no second window";
 
     TWarning1* const notice = Warning1;
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isVisible());
     EXPECT_EQ(Warning1, notice) << "a second read makes no second window";
-
-    TReport* const report = Report;
-    ASSERT_NE(report, nullptr);
-    EXPECT_FALSE(report->isVisible());
-    EXPECT_EQ(Report, report) << "a second read makes no second window";
     EXPECT_EQ(Application->MainForm(), Velkor);
 }
 
