@@ -171,7 +171,7 @@ void TVelkor::SubmitClick(TObject*)
         Warning2->ShowModal(this);
         break;
     case RequestOutcome::Calculate:
-        Report->BuildReport(check.f1, check.f2);
+        Report->BuildReport(check.f1, check.f2, {Order, FreqLower, FreqUpper});
         break;
     }
 }
