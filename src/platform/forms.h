@@ -28,7 +28,7 @@ class QPushButton;
 using TObject = QObject;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
-enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TCloseAction { caNone, caHide };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
 enum TFormBorderStyle {
@@ -44,7 +44,7 @@ enum TPosition {
     poScreenCenter, // centred on the screen the first time it is shown
 };
 
-enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+enum TModalResult { mrCancel = 2 };
 
 enum TPopupMode {
     pmNone, // a window of its own, with its own taskbar entry

@@ -10,6 +10,12 @@ void SetBounds(QWidget* control, int left, int top, int width, int height)
     control->setGeometry(left, top, width, height);
 }
 
+void SetBounds(TLabel* label, int left, int top, int width, int height)
+{
+    const QSize text = label->sizeHint();
+    label->setGeometry(left, top, std::max(width, text.width()), std::max(height, text.height()));
+}
+
 void SetFont(QWidget* control, const std::string& family, int pixelHeight, bool italic)
 {
     QFont f(InstalledFamily(family));
@@ -29,12 +35,6 @@ void Raise(const TNotifyEvent& event, TObject* sender)
 } // namespace
 
 TLabel::TLabel(QWidget* parent, const std::string& caption) : QLabel(QString::fromStdString(caption), parent) {}
-
-void TLabel::SetBounds(int left, int top, int width, int height)
-{
-    // Never narrower than the text, so a wider substitute face is not cut off.
-    setGeometry(left, top, std::max(width, sizeHint().width()), std::max(height, sizeHint().height()));
-}
 
 TButton::TButton(QWidget* parent, const std::string& caption) : QPushButton(QString::fromStdString(caption), parent)
 {

@@ -15,17 +15,22 @@
 #include <string>
 #include <vector>
 
+class TLabel;
+
 // Places a control within its parent's client area (pixels).
 void SetBounds(QWidget* control, int left, int top, int width, int height);
+// A label is placed the same way but never narrower or lower than its text,
+// so a wider substitute face is not cut off.
+void SetBounds(TLabel* label, int left, int top, int width, int height);
 // A control's font by family and character height in pixels.
 void SetFont(QWidget* control, const std::string& family, int pixelHeight, bool italic = false);
 
-// Fixed text; sized to its text like an auto-sized label, keeping its place.
+// Fixed text; placed with SetBounds, it is sized to its text like an
+// auto-sized label, keeping its place.
 class TLabel : public QLabel {
     Q_OBJECT
 public:
     TLabel(QWidget* parent, const std::string& caption);
-    void SetBounds(int left, int top, int width, int height);
 };
 
 class TButton : public QPushButton {

@@ -21,10 +21,17 @@ constexpr int ListStepKHz = 10;
 constexpr int CarrierEndKHz = 1700;
 constexpr int LimitEndKHz = 10000;
 
-// List positions the presets select: 530, 1700 and 5000 kHz.
-constexpr int Index530 = 1;
-constexpr int Index1700 = 118;
-constexpr int Index5000 = 448;
+// The position of a frequency in either kind of list, after its first entry.
+constexpr int ListIndex(int kHz)
+{
+    return 1 + (kHz - ListStartKHz) / ListStepKHz;
+}
+
+// The limits the presets select: 530 to 1700 kHz (FIM 21), 530 to 5000 kHz
+// (FIM 41).
+constexpr int FimLowerKHz = ListStartKHz;
+constexpr int Fim21UpperKHz = CarrierEndKHz;
+constexpr int Fim41UpperKHz = 5000;
 
 } // namespace
 
@@ -64,18 +71,18 @@ TVelkor::TVelkor()
     ::SetBounds(Exit, 162, 200, 75, 25);
 
     Label1 = new TLabel(this, "Frequency #1");
-    Label1->SetBounds(38, 8, 66, 13);
+    ::SetBounds(Label1, 38, 8, 66, 13);
     Label2 = new TLabel(this, "Frequency #2");
-    Label2->SetBounds(150, 8, 66, 13);
+    ::SetBounds(Label2, 150, 8, 66, 13);
     Label4 = new TLabel(this, "Harmonic Order");
     ::SetFont(Label4, "MS Sans Serif", 13);
-    Label4->SetBounds(57, 58, 95, 16);
+    ::SetBounds(Label4, 57, 58, 95, 16);
     Label6 = new TLabel(this, "Limit Frequency Range");
     ::SetFont(Label6, "MS Sans Serif", 13);
-    Label6->SetBounds(59, 88, 138, 16);
+    ::SetBounds(Label6, 59, 88, 138, 16);
     Label7 = new TLabel(this, "to");
     ::SetFont(Label7, "MS Sans Serif", 13);
-    Label7->SetBounds(123, 114, 11, 16);
+    ::SetBounds(Label7, 123, 114, 11, 16);
 
     // The frame is drawn first so the radio buttons sit on top of it.
     RadioGroup1->lower();
@@ -164,21 +171,21 @@ void TVelkor::SubmitClick(TObject*)
         Warning2->ShowModal(this);
         break;
     case RequestOutcome::Calculate:
-        Report->BuildReport(check.f1, check.f2);
+        Report->BuildReport(check.f1, check.f2, {Order, FreqLower, FreqUpper});
         break;
     }
 }
 
 void TVelkor::FIM21Click(TObject*)
 {
-    FreqLower->SetItemIndex(Index530);
-    FreqUpper->SetItemIndex(Index1700);
+    FreqLower->SetItemIndex(ListIndex(FimLowerKHz));
+    FreqUpper->SetItemIndex(ListIndex(Fim21UpperKHz));
 }
 
 void TVelkor::FIM41Click(TObject*)
 {
-    FreqLower->SetItemIndex(Index530);
-    FreqUpper->SetItemIndex(Index5000);
+    FreqLower->SetItemIndex(ListIndex(FimLowerKHz));
+    FreqUpper->SetItemIndex(ListIndex(Fim41UpperKHz));
 }
 
 void TVelkor::FreqLowerChange(TObject*)

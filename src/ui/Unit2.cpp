@@ -1,7 +1,7 @@
 #include "Unit2.h"
 
-#include "Unit1.h"
 #include "Unit5.h"
+#include "platform/std_ctrls.h"
 #include "report/csv_writer.h"
 #include "report/report_lines.h"
 #include "settings/settings_store.h"
@@ -77,11 +77,12 @@ void TReport::keyPressEvent(QKeyEvent* event)
     TForm::keyPressEvent(event);
 }
 
-void TReport::BuildReport(int f1, int f2)
+void TReport::BuildReport(int f1, int f2, const ReportLists& lists)
 {
     // Read both selections first: an unreadable one leaves everything as it was.
-    const int order = ReadOrder(Velkor->Order->Text());
-    const LimitRange range = ReadLimitRange(Velkor->FreqLower->Text(), Velkor->FreqUpper->Text());
+    const int order = ReadOrder(lists.order->Text());
+    const LimitRange range = ReadLimitRange(lists.lower->Text(), lists.upper->Text());
+    lists_ = lists;
 
     // Emptying the view and writing the report are one edit of it, laid out
     // once at the end, not once per line nor once more for an empty view.
@@ -114,8 +115,8 @@ void TReport::ExportCsv(const std::string& fileName)
     // order of the calculation on screen, as a changed list must not pull
     // rows from stale table entries. The range is taken from the lists as
     // they are now.
-    (void)ReadOrder(Velkor->Order->Text());
-    const LimitRange range = ReadLimitRange(Velkor->FreqLower->Text(), Velkor->FreqUpper->Text());
+    (void)ReadOrder(lists_.order->Text());
+    const LimitRange range = ReadLimitRange(lists_.lower->Text(), lists_.upper->Text());
     if (!WriteCsvFile(fileName, {shown_.tables, shown_.order, range}).ok)
         FileError->ShowModal(this);
 }

@@ -13,7 +13,16 @@
 #include <memory>
 #include <string>
 
+class TComboBox;
 class TRegistry;
+
+// The lists a report is calculated from: the harmonic order and the two
+// limits of the frequency range, the main window's.
+struct ReportLists {
+    const TComboBox* order = nullptr;
+    const TComboBox* lower = nullptr;
+    const TComboBox* upper = nullptr;
+};
 
 class TReport : public TForm {
     Q_OBJECT
@@ -42,10 +51,11 @@ public:
     void SaveClick(TObject* Sender);
 
     // Calculates the products of the two carriers (kHz, either order) with
-    // the order and frequency range selected in the main window, and shows
-    // the report.
-    void BuildReport(int f1, int f2);
-    // Writes the CSV file of the calculation on screen, or shows FileError.
+    // the order and frequency range selected in the lists, and shows the
+    // report. The lists are kept for the save, which reads them again.
+    void BuildReport(int f1, int f2, const ReportLists& lists);
+    // Writes the CSV file of the calculation BuildReport showed last, or
+    // shows FileError.
     void ExportCsv(const std::string& fileName);
 
 protected:
@@ -55,6 +65,8 @@ private:
     // The calculation on screen: ProductTables with the order it was filled
     // for, which the CSV file is read with, and the range of the report.
     Calculation shown_{ProductTables, 0, {}};
+    // The lists of the calculation on screen.
+    ReportLists lists_;
 };
 
 // Made on its first use (see FormRef).
