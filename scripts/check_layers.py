@@ -28,11 +28,9 @@ USES = {
 
 
 # Loops that are still to be taken apart; any other loop fails the check.
-# The toolkit's application adopts the main form and the form ends the
-# application on its close; the report window reads the main window's lists
-# and the main window builds the report.
+# The report window reads the main window's lists and the main window builds
+# the report.
 KNOWN_LOOPS = {
-    ("platform/application", "platform/forms"),
     ("ui/Unit1", "ui/Unit2"),
 }
 
