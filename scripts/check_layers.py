@@ -32,14 +32,6 @@ USES = {
 }
 
 
-# Loops that are still to be taken apart; any other loop fails the check.
-# The toolkit's application adopts the main form and the form ends the
-# application on its close.
-KNOWN_LOOPS = {
-    ("platform/application", "platform/forms"),
-}
-
-
 def allowed(layer):
     """The layer itself and everything below it."""
     seen, todo = {layer}, list(USES[layer])
@@ -162,8 +154,7 @@ def main():
         for target in sorted(edges.get(path, ())):
             if state.get(target) == "open":
                 loop = trail[trail.index(target):] + [target] if target in trail else [path, target]
-                if tuple(sorted(set(loop))) not in KNOWN_LOOPS:
-                    problems.append("includes in a loop: " + " -> ".join("src/" + p for p in loop))
+                problems.append("includes in a loop: " + " -> ".join("src/" + p for p in loop))
             elif target not in state:
                 visit(target, trail + [target])
         state[path] = "done"
@@ -178,7 +169,7 @@ def main():
         print(problem, file=sys.stderr)
     if problems:
         return 1
-    print(f"layers: {len(edges)} units, every include points down, no loop but the {len(KNOWN_LOOPS)} known; "
+    print(f"layers: {len(edges)} units, every include points down, no loop; "
           f"{programs} test and benchmark programs include only the layers they link")
     return 0
 

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "platform/application.h"
+#include "platform/guard.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -89,7 +90,7 @@ int RunProgram(const std::function<void()>& createWindows)
     } catch (...) {
         // A window that could not be created, for whatever reason: the
         // program cannot run.
-        Application->ShowCurrentException();
+        ShowCurrentException();
         return 1;
     }
     return 0;

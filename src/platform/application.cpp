@@ -3,8 +3,6 @@
 #include "forms.h"
 
 #include <QFont>
-#include <QMessageBox>
-#include <QPointer>
 #include <QProxyStyle>
 
 TApplication* Application = nullptr;
@@ -68,9 +66,13 @@ void TApplication::DeferForm(const std::function<void()>& forget)
 
 void TApplication::Initialize() {}
 
+std::string TApplication::Title() const
+{
+    return QApplication::applicationName().toStdString();
+}
+
 void TApplication::SetTitle(const std::string& title)
 {
-    title_ = title;
     // Only the name: a display name would be appended to every caption.
     QApplication::setApplicationName(QString::fromStdString(title));
 }
@@ -78,9 +80,15 @@ void TApplication::SetTitle(const std::string& title)
 void TApplication::Adopt(std::unique_ptr<TForm> form, const std::function<void()>& forget)
 {
     QObject::connect(form.get(), &QObject::destroyed, forget);
-    // When the push fails, form still owns the window and destroys it.
+    // The form knows nothing of the application: the main window's close
+    // reaches it through this connection, before the window hides.
+    const bool main = mainForm_ == nullptr;
+    if (main)
+        QObject::connect(form.get(), &TForm::Closed, form.get(), [this] { Terminate(); });
+    // When the push fails, form still owns the window and destroys it, and
+    // its connections with it.
     forms_.push_back(std::move(form));
-    if (mainForm_ == nullptr)
+    if (main)
         mainForm_ = forms_.back().get();
 }
 
@@ -103,50 +111,4 @@ void TApplication::Terminate()
     // return at once.
     if (running_)
         QApplication::exit(0);
-}
-
-std::string TApplication::ExceptionText(const std::string& message)
-{
-    if (!message.empty() && message.back() > '.')
-        return message + ".";
-    return message;
-}
-
-void TApplication::ShowException(const std::exception& e)
-{
-    // Owned by the active window, as a dialog of it: the window manager keeps
-    // it above that window and gives it no taskbar entry of its own. Every
-    // window is disabled while it is open, and the active one comes back
-    // afterwards.
-    QPointer<QWidget> active = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
-                    QString::fromStdString(ExceptionText(e.what())), QMessageBox::Ok, active);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-    if (active != nullptr && active->isVisible())
-        active->activateWindow();
-}
-
-void TApplication::ShowCurrentException()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        // Exception is the toolkit's own class; anything else derived from
-        // std::exception is shown the same way.
-        ShowException(e);
-    } catch (...) {
-        // Something thrown that carries no message.
-        ShowException(Exception("An unexpected error occurred"));
-    }
-}
-
-void TApplication::Guard(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (...) {
-        // Nothing may unwind through Qt's frames, whatever was thrown.
-        ShowCurrentException();
-    }
 }

@@ -1,10 +1,7 @@
 #pragma once
 
-// The application object: title, the windows it owns, the message loop and
-// the standard exception display. Every event handler of a window runs inside
-// its guard, so an exception never unwinds through Qt's own frames.
-
-#include "base/sysutils/sysutils.h"
+// The application object: title, the windows it owns and the message loop.
+// Closing the main window ends the loop.
 
 #include <QApplication>
 
@@ -25,14 +22,15 @@ public:
 
     void Initialize();
 
-    const std::string& Title() const { return title_; }
+    // The title is the application's name, which also captions the error box.
+    std::string Title() const;
     void SetTitle(const std::string& title);
 
     // Creates a window hidden, owned by the application, and stores it in ref.
-    // The first window created becomes the main window. When construction or
-    // adoption fails, ref stays null and the exception passes on. When the
-    // window is destroyed, ref becomes null, so ref must live as long as the
-    // window does (the global window references do).
+    // The first window created becomes the main window: its close ends Run.
+    // When construction or adoption fails, ref stays null and the exception
+    // passes on. When the window is destroyed, ref becomes null, so ref must
+    // live as long as the window does (the global window references do).
     template <class Form> void CreateForm(Form*& ref)
     {
         ref = nullptr;
@@ -59,25 +57,12 @@ public:
     void Run();
     void Terminate();
 
-    // Modal error box captioned with the title; "." is added to a message
-    // whose last character sorts after ".".
-    void ShowException(const std::exception& e);
-    static std::string ExceptionText(const std::string& message);
-    // Inside a catch block: shows the exception being handled. One not
-    // derived from std::exception carries no message; a generic one is shown.
-    void ShowCurrentException();
-
-    // Runs an event handler; whatever it throws is shown and the program
-    // goes on.
-    void Guard(const std::function<void()>& handler);
-
 private:
     // Takes the window into the application's ownership; forget runs when
     // the window is destroyed. When this fails, the window is destroyed.
     void Adopt(std::unique_ptr<TForm> form, const std::function<void()>& forget);
 
     QApplication qt_;
-    std::string title_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<std::function<void()>> deferred_;
     TForm* mainForm_ = nullptr;

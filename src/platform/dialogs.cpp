@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "qt_dialog_parts.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -62,10 +64,10 @@ public:
     SaveFileDialog(QWidget* owner, const QString& caption, const QString& folder) : QFileDialog(owner, caption, folder)
     {
         // After Qt's own check of the name, which greys out Save for a long one.
-        if (auto* edit = findChild<QLineEdit*>("fileNameEdit"))
+        if (auto* edit = FindQtPart<QLineEdit>(this, QtDialogPart::FileNameEdit))
             connect(edit, &QLineEdit::textChanged, this, [this] {
                 if (TooLong(Chosen()))
-                    if (auto* buttons = findChild<QDialogButtonBox*>("buttonBox"))
+                    if (auto* buttons = FindQtPart<QDialogButtonBox>(this, QtDialogPart::FileButtons))
                         if (QPushButton* save = buttons->button(QDialogButtonBox::Save))
                             save->setEnabled(true);
             });
@@ -118,8 +120,8 @@ private:
     // by it, in the folder it names if any; true when it was one.
     bool FilterByWildcards()
     {
-        auto* edit = findChild<QLineEdit*>("fileNameEdit");
-        auto* files = findChild<QFileSystemModel*>("qt_filesystem_model");
+        auto* edit = FindQtPart<QLineEdit>(this, QtDialogPart::FileNameEdit);
+        auto* files = FindQtPart<QFileSystemModel>(this, QtDialogPart::FileListModel);
         if (edit == nullptr || files == nullptr)
             return false;
         const QString typed = edit->text().trimmed();
@@ -197,9 +199,8 @@ public:
 private:
     void HidePageRange() const
     {
-        for (const char* name : {"gbPrintRange", "printRange", "from", "to", "pagesRadioButton", "pagesLineEdit",
-                                 "printCurrentPage", "printSelection"})
-            for (QWidget* control : dialog_->findChildren<QWidget*>(name))
+        for (const QtDialogPart part : PrintRangeParts)
+            for (QWidget* control : FindQtParts<QWidget>(dialog_, part))
                 control->hide();
     }
 
@@ -207,8 +208,8 @@ private:
     {
         if (lastFile_.isEmpty())
             return;
-        auto* destinations = dialog_->findChild<QComboBox*>("printers");
-        auto* fileName = dialog_->findChild<QLineEdit*>("filename");
+        auto* destinations = FindQtPart<QComboBox>(dialog_, QtDialogPart::PrintDestinations);
+        auto* fileName = FindQtPart<QLineEdit>(dialog_, QtDialogPart::PrintFileName);
         if (destinations == nullptr || fileName == nullptr)
             return;
         const int pdf = destinations->findText(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
@@ -225,7 +226,7 @@ private:
         filesQuiet_ = true;
         for (QFileSystemModel* model : dialog_->findChildren<QFileSystemModel*>())
             model->setIconProvider(&icons_);
-        if (auto* browse = dialog_->findChild<QAbstractButton*>("fileBrowser")) {
+        if (auto* browse = FindQtPart<QAbstractButton>(dialog_, QtDialogPart::PrintFileBrowser)) {
             QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
             connect(browse, &QAbstractButton::clicked, this, [this] { BrowseForFile(); });
         }
@@ -233,7 +234,7 @@ private:
 
     void BrowseForFile()
     {
-        auto* fileName = dialog_->findChild<QLineEdit*>("filename");
+        auto* fileName = FindQtPart<QLineEdit>(dialog_, QtDialogPart::PrintFileName);
         if (fileName == nullptr)
             return;
         const QTemporaryDir empty;

@@ -1,8 +1,9 @@
 #include "forms.h"
 
-#include "application.h"
 #include "fonts.h"
+#include "guard.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -298,7 +299,7 @@ void TForm::setVisible(bool visible)
         // The show handler runs before the window is drawn, so places and
         // selections it restores are what the user first sees.
         if (OnShow)
-            Application->Guard([this] { OnShow(this); });
+            Guard([this] { OnShow(this); });
         if (position_ == poScreenCenter && !shownBefore_) {
             const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
             const QMargins m = lastFrameMargins;
@@ -353,13 +354,12 @@ void TForm::closeEvent(QCloseEvent* event)
     }
     TCloseAction action = caHide;
     if (OnClose)
-        Application->Guard([&] { OnClose(this, action); });
+        Guard([&] { OnClose(this, action); });
     if (action == caNone) {
         event->ignore();
         return;
     }
-    if (Application->MainForm() == this)
-        Application->Terminate();
+    emit Closed();
     if (event->spontaneous()) {
         // A close request from the window manager (close box, Alt+F4): Qt
         // would destroy the native window on accepting it, and the one made

@@ -107,6 +107,11 @@ public:
 
     void setVisible(bool visible) override;
 
+signals:
+    // The window was closed: its close handler let it go. Emitted before it
+    // hides.
+    void Closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

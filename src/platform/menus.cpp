@@ -1,6 +1,6 @@
 #include "menus.h"
 
-#include "application.h"
+#include "guard.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -10,7 +10,7 @@ TMenuItem::TMenuItem(QWidget* window, const std::string& caption)
 {
     connect(this, &QAction::triggered, this, [this] {
         if (OnClick)
-            Application->Guard([this] { OnClick(this); });
+            Guard([this] { OnClick(this); });
     });
 }
 

@@ -14,6 +14,7 @@
 #include <QTextDocument>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -29,19 +30,34 @@ int PageOf(const QTextDocument& doc, const QTextBlock& block)
     return static_cast<int>(top / doc.pageSize().height());
 }
 
+// For each block of doc by its number: whether it is an entry line.
+std::vector<bool> EntryLines(const QTextDocument& doc, const std::function<bool(const std::string&)>& isEntryLine)
+{
+    std::vector<bool> entries(static_cast<std::size_t>(doc.blockCount()), false);
+    if (isEntryLine)
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            entries[static_cast<std::size_t>(block.blockNumber())] = isEntryLine(block.text().toStdString());
+    return entries;
+}
+
+bool IsEntry(const std::vector<bool>& entries, const QTextBlock& block)
+{
+    return entries.at(static_cast<std::size_t>(block.blockNumber()));
+}
+
 // A heading (a line with text and no entry) starts a group that reaches to
 // the first entry line after it, with the blank and heading lines between.
 // When that entry line would start a later page than the heading, the
 // heading goes to that page too: a page never ends with a heading, nor
 // breaks a heading of two lines in the middle. A group longer than a page
 // still starts a page of its own and runs on.
-void KeepHeadingsWithTheirEntries(QTextDocument& doc)
+void KeepHeadingsWithTheirEntries(QTextDocument& doc, const std::vector<bool>& entries)
 {
     if (doc.pageSize().height() <= 0)
         return;
     QTextBlock heading;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        if (block.text().contains('=')) {
+        if (IsEntry(entries, block)) {
             // The document's first page holds its first heading already.
             if (heading.isValid() && heading != doc.begin() && PageOf(doc, heading) != PageOf(doc, block)) {
                 QTextBlockFormat format = heading.blockFormat();
@@ -257,17 +273,17 @@ void TRichEdit::Print(const std::string& title, QPrinter& printer) const
     option.setWrapMode(QTextOption::WordWrap);
     copy->setDefaultTextOption(option);
     copy->setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
-    // An entry such as "1a - 1b = 530" holds blanks of its own; on paper a
-    // line should break between entries, at their tabs, not inside one.
-    // Entries ("label = value") stand only in lines with "="; there no-break
-    // blanks hold them together, and a word joiner keeps the line from
-    // breaking after the minus of a difference. Headings keep their blanks.
+    // An entry may hold blanks of its own; on paper a line of entries
+    // should break between entries, at their tabs, not inside one. There
+    // no-break blanks hold them together, and a word joiner keeps the line
+    // from breaking after a minus. Headings keep their blanks.
+    const std::vector<bool> entries = EntryLines(*copy, IsEntryLine);
     for (QTextCursor blank = copy->find(" "); !blank.isNull(); blank = copy->find(" ", blank)) {
-        if (!blank.block().text().contains('='))
+        if (!IsEntry(entries, blank.block()))
             continue;
         const bool afterMinus = blank.selectionStart() > 0 && copy->characterAt(blank.selectionStart() - 1) == '-';
         blank.insertText(afterMinus ? QStringLiteral("\u2060\u00a0") : QStringLiteral("\u00a0"));
     }
-    KeepHeadingsWithTheirEntries(*copy);
+    KeepHeadingsWithTheirEntries(*copy, entries);
     copy->print(&printer);
 }

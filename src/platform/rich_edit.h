@@ -6,6 +6,7 @@
 
 #include <QTextEdit>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +63,12 @@ public:
     TTextAttributes DefAttributes;
     TTextAttributes SelAttributes;
     TParaAttributes Paragraph;
+
+    // Which lines are made of entries whose words belong together. On paper
+    // such a line breaks only at its tabs, never at a blank inside an entry,
+    // and a heading (any other line with text) is printed on the page of the
+    // first entry line after it. Unset, every line is a heading.
+    std::function<bool(const std::string& line)> IsEntryLine;
 
     // Prints the whole content as one job of this title on the printer,
     // laid out over its printable area; lines wider than the page wrap

@@ -1,7 +1,7 @@
 #include "std_ctrls.h"
 
-#include "application.h"
 #include "fonts.h"
+#include "guard.h"
 
 #include <QStringListModel>
 
@@ -29,7 +29,7 @@ namespace {
 void Raise(const TNotifyEvent& event, TObject* sender)
 {
     if (event)
-        Application->Guard([&] { event(sender); });
+        Guard([&] { event(sender); });
 }
 
 } // namespace

@@ -36,6 +36,9 @@ TReport::TReport()
 
     // The view fills the client area below the menu bar and follows its size.
     Display = new TRichEdit(this);
+    // An entry ("1a - 1b = 530") stands only in a line with "="; printed,
+    // such a line breaks between its entries, never inside one.
+    Display->IsEntryLine = [](const std::string& line) { return line.find('=') != std::string::npos; };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -1,7 +1,9 @@
 #include "window_fixture.h"
 
 #include "app/startup.h"
+#include "base/sysutils/sysutils.h"
 #include "named_cases.h"
+#include "platform/guard.h"
 
 #include <functional>
 #include <new>
@@ -73,7 +75,7 @@ TEST_F(WindowsTest, HandlerThrowingAnythingShowsTheErrorAndReturns)
     StartProgram();
     bool returned = false;
     const std::string text = ErrorBoxText([&returned] {
-        EXPECT_NO_THROW(Application->Guard([] { throw 42; }));
+        EXPECT_NO_THROW(Guard([] { throw 42; }));
         returned = true;
     });
     EXPECT_EQ(text, "An unexpected error occurred.");
