@@ -4,6 +4,7 @@
 // pass is done, one byte goes to standard output and the process ends at
 // once, so that shutdown is not part of the measured time.
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
@@ -14,12 +15,18 @@
 
 class FirstPaintSignal : public QObject {
 public:
-    explicit FirstPaintSignal(QWidget* window) { window->installEventFilter(this); }
+    // Watches through the application, whose filters see an event before
+    // the window's own: the program's work queued for after the first
+    // paint then comes after the byte, as it comes after what a user sees.
+    explicit FirstPaintSignal(QWidget* window) : window_(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !seen_) {
+        if (watched == window_ && event->type() == QEvent::Paint && !seen_) {
             seen_ = true;
             // The window gets the first paint event of a pass; the zero timer
             // runs after the pass, children and flush included, is over.
@@ -32,5 +39,6 @@ protected:
     }
 
 private:
+    QWidget* window_;
     bool seen_ = false;
 };

@@ -1,6 +1,8 @@
 #include "startup.h"
 
+#include "platform/after_paint.h"
 #include "platform/application.h"
+#include "platform/forms.h"
 #include "platform/guard.h"
 
 #include <QApplication>
@@ -17,10 +19,11 @@
 
 namespace {
 
-// The icon built into the program, one PNG for each of these sizes. A size
-// is decoded the first time a window system asks for it: the offscreen
-// platform never does, and an X window asks once, as it is made. Qt's own
-// file icon would decode every size as it is added, at start-up.
+// The icon built into the program, one PNG for each of these sizes, the
+// drawings installed into the icon theme for the desktop entry. A size is
+// decoded the first time a window system asks for it: the offscreen
+// platform never does, and an X window asks once. Qt's own file icon would
+// decode every size as it is added.
 class BuiltInIcon : public QIconEngine {
 public:
     QList<QSize> availableSizes(QIcon::Mode /*mode*/, QIcon::State /*state*/) override
@@ -70,13 +73,14 @@ private:
 
 } // namespace
 
-void UseProgramIdentity()
+void UseDesktopEntry()
 {
     QGuiApplication::setDesktopFileName(DesktopId);
-    QIcon icon = QIcon::fromTheme(DesktopId);
-    if (icon.isNull())
-        icon = QIcon(new BuiltInIcon);
-    QApplication::setWindowIcon(icon);
+}
+
+void UseProgramIcon()
+{
+    QApplication::setWindowIcon(QIcon(new BuiltInIcon));
 }
 
 int RunProgram(const std::function<void()>& createWindows)
@@ -84,8 +88,13 @@ int RunProgram(const std::function<void()>& createWindows)
     try {
         Application->Initialize();
         Application->SetTitle("Tavrix");
-        UseProgramIdentity();
+        UseDesktopEntry();
         createWindows();
+        // Decoding the icon and handing it to the window system can wait
+        // until the main window is on screen; a title bar shows it a moment
+        // later.
+        if (QWidget* const main = Application->MainForm())
+            RunAfterFirstPaint(main, UseProgramIcon);
         Application->Run();
     } catch (...) {
         // A window that could not be created, for whatever reason: the

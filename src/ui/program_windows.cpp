@@ -6,11 +6,9 @@
 #include "Unit4.h"
 #include "Unit5.h"
 #include "calc/product_tables.h"
+#include "platform/after_paint.h"
 #include "platform/application.h"
 #include "report/report_lines.h"
-
-#include <QEvent>
-#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -18,8 +16,8 @@
 namespace {
 
 // Makes the report window, hidden, and has its text view load the faces of
-// every size a report uses, shaping one line of a small report in each. The
-// first "Go!" then shows its report as fast as any later one.
+// every size a report uses, shaping one line of a small report in each, so
+// that the first "Go!" does neither.
 void PrepareReport()
 {
     TReport* const report = Report;
@@ -33,33 +31,6 @@ void PrepareReport()
     report->Display->PrepareFaces({sampleOfSize.begin(), sampleOfSize.end()});
 }
 
-// Runs PrepareReport once the main window has been painted, as soon as the
-// event loop is idle: the user sees the window first and picks the carriers
-// while the report gets ready.
-class PrepareAfterFirstPaint : public QObject {
-public:
-    explicit PrepareAfterFirstPaint(QWidget* window) : QObject(window) { window->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                // Only an early start of what the first "Go!" does anyway:
-                // when it fails, that "Go!" makes the window again and shows
-                // why.
-                try {
-                    PrepareReport();
-                } catch (...) {
-                }
-                deleteLater();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 } // namespace
 
 void CreateWindows()
@@ -69,5 +40,8 @@ void CreateWindows()
     Warning1.CreateOnFirstUse();
     Warning2.CreateOnFirstUse();
     FileError.CreateOnFirstUse();
-    new PrepareAfterFirstPaint(Velkor);
+    // The user sees the main window and picks the carriers while the report
+    // gets ready. Should that fail, the first "Go!" makes the window again
+    // and shows why.
+    RunAfterFirstPaint(Velkor, PrepareReport);
 }

@@ -17,13 +17,13 @@ TEST(ProgramIdentity, EveryWindowGetsTheProgramIconAndDesktopEntry)
     const QApplication app(argc, argv);
     ASSERT_TRUE(QApplication::windowIcon().availableSizes().isEmpty()) << "Qt's default icon has no sizes";
 
-    UseProgramIdentity();
+    UseDesktopEntry();
+    UseProgramIcon();
 
     EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), "org.tavrix.tavrix");
     const QIcon icon = QApplication::windowIcon();
     ASSERT_FALSE(icon.isNull());
-    // Run from the build tree no icon theme knows the program, so the built-in
-    // copy serves, in every size a window manager asks for.
+    // The built-in copy, in every size a window manager asks for.
     const QList<QSize> sizes = icon.availableSizes();
     for (const int side : {16, 32, 48, 64, 128, 256}) {
         EXPECT_TRUE(sizes.contains(QSize(side, side))) << side << " pixels";

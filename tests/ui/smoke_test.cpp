@@ -4,6 +4,11 @@
 #include "base/sysutils/sysutils.h"
 #include "named_cases.h"
 #include "platform/guard.h"
+#include "ui/program_windows.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
 
 #include <functional>
 #include <new>
@@ -84,6 +89,30 @@ TEST_F(WindowsTest, HandlerThrowingAnythingShowsTheErrorAndReturns)
 }
 
 // ---------------------------------------------------------------- start-up
+
+// The program's icon waits for the main window's first paint; then every
+// window has it, in all its sizes.
+TEST_F(WindowsTest, ProgramIconComesOnceTheMainWindowIsPainted)
+{
+    qsizetype sizesBeforeShown = -1;
+    qsizetype sizesOnceShown = -1;
+    QTimer poll;
+    const int status = RunProgram([&] {
+        CreateWindows();
+        sizesBeforeShown = QApplication::windowIcon().availableSizes().size();
+        // Ends the program once the icon is set, or after a few seconds.
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            sizesOnceShown = QApplication::windowIcon().availableSizes().size();
+            if (sizesOnceShown > 0 || poll.property("ticks").toInt() > 500)
+                Velkor->Close();
+            poll.setProperty("ticks", poll.property("ticks").toInt() + 1);
+        });
+        poll.start(10);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(sizesBeforeShown, 0);
+    EXPECT_EQ(sizesOnceShown, 6);
+}
 
 struct StartupFailureCase {
     const char* name;
