@@ -3,9 +3,7 @@
 #include "fonts.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QImage>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -227,34 +225,6 @@ void TRichEdit::ApplyDefaultFont()
         base.setFamilies({InstalledFamily(DefAttributes.Name)});
     if (base != document()->defaultFont())
         document()->setDefaultFont(base);
-}
-
-void TRichEdit::PrepareFaces(const std::vector<std::pair<int, std::string>>& sizedSamples)
-{
-    ApplyDefaultFont();
-    // The scratch text is set in the same formats AddLine uses, on the same
-    // default font, so the faces and shaped glyphs it leaves in Qt's caches
-    // are the ones the real lines look up.
-    QTextDocument scratch;
-    scratch.setDefaultFont(document()->defaultFont());
-    scratch.documentLayout()->setPaintDevice(viewport());
-    QTextCursor cursor(&scratch);
-    for (const auto& [size, sample] : sizedSamples) {
-        QTextCharFormat chars;
-        chars.setFontFamilies(document()->defaultFont().families());
-        chars.setFontPointSize(size);
-        cursor.insertText(QString::fromStdString(sample), chars);
-        cursor.insertBlock();
-    }
-    scratch.setTextWidth(viewport()->width());
-    // Drawn once off screen, so the glyphs are rendered into the cache the
-    // view's painting uses too.
-    QImage canvas(scratch.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    if (canvas.isNull())
-        return;
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    scratch.drawContents(&painter);
 }
 
 void TRichEdit::Print(const std::string& title, QPrinter& printer) const

@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 class QPrinter;
@@ -74,12 +73,6 @@ public:
     // laid out over its printable area; lines wider than the page wrap
     // there, so nothing is lost at the edge.
     void Print(const std::string& title, QPrinter& printer) const;
-
-    // Loads the faces that lines of these sizes (in the DefAttributes font)
-    // will use, and shapes and draws each sample line in its size, on a
-    // scratch document: the first lines added then lay out and paint as fast
-    // as any later ones. The view's own text does not change.
-    void PrepareFaces(const std::vector<std::pair<int, std::string>>& sizedSamples);
 
     // Scrolls the view for a scroll key (arrows, Page Up/Down, Home and End,
     // with or without Ctrl); false for any other key. The view is read-only

@@ -93,22 +93,43 @@ void TReport::BuildReport(int f1, int f2, const ReportLists& lists)
     Display->Lines.Clear();
     Show();
 
-    Display->Paragraph.SetTabCount(ReportTabCount);
-    for (int i = 0; i < ReportTabCount; ++i)
-        Display->Paragraph.SetTab(i, ReportTabStepPt * (i + 1));
     ComputeProducts(ProductTables, f1, f2, order);
     shown_.order = order;
     shown_.range = range;
+    WriteLines(BuildReportLines(shown_));
+    Display->Lines.EndUpdate();
+    Display->moveCursor(QTextCursor::Start);
+}
 
+void TReport::WriteLines(const std::vector<ReportLine>& lines)
+{
+    Display->Paragraph.SetTabCount(ReportTabCount);
+    for (int i = 0; i < ReportTabCount; ++i)
+        Display->Paragraph.SetTab(i, ReportTabStepPt * (i + 1));
     Display->DefAttributes.Size = ReportBaseSizePt;
     Display->DefAttributes.Name = ReportFontName;
-    for (const ReportLine& line : BuildReportLines(shown_)) {
+    for (const ReportLine& line : lines) {
         Display->SelAttributes.Size = line.size;
         Display->Paragraph.Alignment = line.alignment == Alignment::Center ? taCenter : taLeftJustify;
         Display->Lines.Add(line.text);
     }
+}
+
+void TReport::Rehearse()
+{
+    // The report of a typical calculation, written into the hidden view and
+    // laid out there, then removed: the faces of every size get loaded, the
+    // text shaped and the view's scroll bar settled, before the first "Go!".
+    // Once a report is on screen there is nothing left to rehearse.
+    if (shown_.order != 0)
+        return;
+    const auto tables = std::make_unique<::ProductTables>();
+    ComputeProducts(*tables, 1000, 1500, 7);
+    Display->Lines.BeginUpdate();
+    Display->Lines.Clear();
+    WriteLines(BuildReportLines({*tables, 7, {}}));
     Display->Lines.EndUpdate();
-    Display->moveCursor(QTextCursor::Start);
+    Display->Lines.Clear();
 }
 
 void TReport::ExportCsv(const std::string& fileName)

@@ -9,9 +9,11 @@
 #include "platform/forms.h"
 #include "platform/menus.h"
 #include "platform/rich_edit.h"
+#include "report/report_lines.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TComboBox;
 class TRegistry;
@@ -57,11 +59,17 @@ public:
     // Writes the CSV file of the calculation BuildReport showed last, or
     // shows FileError.
     void ExportCsv(const std::string& fileName);
+    // Before the first report: writes a report of a typical calculation
+    // into the hidden view and removes it again, so that the first report
+    // comes up sooner. Once a report is on screen, does nothing.
+    void Rehearse();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Writes the report's lines into the view, inside an update of it.
+    void WriteLines(const std::vector<ReportLine>& lines);
     // The calculation on screen: ProductTables with the order it was filled
     // for, which the CSV file is read with, and the range of the report.
     Calculation shown_{ProductTables, 0, {}};

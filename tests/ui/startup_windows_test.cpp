@@ -47,6 +47,23 @@ TEST_F(WindowsTest, StartMakesOnlyTheMainWindow)
     EXPECT_EQ(Application->MainForm(), Velkor);
 }
 
+// Getting the report ready is for before the first report: a user quick
+// enough to press "Go!" first keeps the report on screen as it is.
+TEST_F(WindowsTest, ReadyingTheReportLeavesAReportOnScreenAsItIs)
+{
+    StartProgram();
+    Pick(Velkor->F1, "1000");
+    Pick(Velkor->F2, "1500");
+    QTest::mouseClick(Velkor->Submit, Qt::LeftButton);
+    ASSERT_TRUE(Report->isVisible());
+    const QString before = Report->Display->toPlainText();
+    ASSERT_FALSE(before.isEmpty());
+
+    Report->Rehearse();
+    EXPECT_EQ(Report->Display->toPlainText(), before);
+    EXPECT_TRUE(Report->isVisible());
+}
+
 // The layout's face names are drawn by the installed faces that stand for
 // them, named directly: no text size goes through the font system's search.
 TEST_F(WindowsTest, WindowsNameTheInstalledFaces)
