@@ -7,6 +7,7 @@
 //     study runs and is shown, measured by a timer that should fire every
 //     5 ms.
 
+#include "study_sites.h"
 #include "study_window/hits_model.h"
 #include "study_window/plot_widget.h"
 #include "study_window/site_table_model.h"
@@ -34,19 +35,6 @@ Site TypicalSite()
         site.carriers.push_back({540 + 50 * k, ""});
     for (int k = 0; k < 50; ++k)
         site.protectedChannels.push_back({545 + 23 * k, ""});
-    site.order = 7;
-    site.guard = 10;
-    site.threeSignal = true;
-    return site;
-}
-
-Site WholeBand()
-{
-    Site site;
-    for (int kHz = 530; kHz <= 1700; kHz += 10) {
-        site.carriers.push_back({kHz, ""});
-        site.protectedChannels.push_back({kHz, ""});
-    }
     site.order = 7;
     site.guard = 10;
     site.threeSignal = true;

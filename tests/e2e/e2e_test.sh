@@ -35,12 +35,6 @@ tavrix=$1
 cli=$2
 artifacts=$3
 send_close_requests=$4
-mkdir -p "$artifacts"
-rm -f "$artifacts"/e2e-*.png "$artifacts"/e2e-tavrix-*.log
-
-for tool in Xvfb openbox xdotool xwininfo xprop import cmp; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install_deps.sh installs it)" >&2; exit 1; }
-done
 
 # The choices the user makes, and what the program must store for them:
 # list positions count from the "--" / "none" entry, in 10 kHz steps from 530.
@@ -59,53 +53,20 @@ report_to_x=260 report_to_y=90 report_to_w=700 report_to_h=520
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavrix-e2e.XXXXXX")
 chmod 700 "$work"
-xvfb_pid="" wm_pid="" app_pid="" display="" step="starting" watchdog_pid="" cups_dir=""
+prefix=e2e app_name=tavrix
+# shellcheck source-path=SCRIPTDIR source=session.sh
+source "$here/session.sh"
+need_tools Xvfb openbox xdotool xwininfo xprop import cmp
+watchdog_pid="" cups_dir=""
 run=0
 
-screenshot() {
-  [ -n "$display" ] || return 0
-  DISPLAY=":$display" import -window root "$artifacts/$1.png" 2>/dev/null || true
-}
-
-shot() {
-  [ "${TAVRIX_E2E_SHOTS:-0}" = 1 ] && screenshot "e2e-$1"
-  return 0
-}
-
-stop() {
-  local pid=$1
-  [ -n "$pid" ] || return 0
-  kill "$pid" 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -9 "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
-
-cleanup() {
-  local status=$?
-  if [ $status -ne 0 ]; then
-    echo "FAIL at step: $step" >&2
-    screenshot e2e-failure
-    echo "screenshot: $artifacts/e2e-failure.png" >&2
-    for log in "$work"/tavrix-*.log "$work"/openbox.log "$work"/xvfb.log; do
-      [ -s "$log" ] || continue
-      cp "$log" "$artifacts/e2e-$(basename "$log")"
-      echo "--- $(basename "$log")" >&2
-      tail -n 40 "$log" >&2
-    done
-  fi
-  stop "$app_pid"
-  stop "$wm_pid"
-  stop "$xvfb_pid"
+cleanup_more() {
   stop "$watchdog_pid"
   if [ -n "$cups_dir" ]; then
     bash "$here/../ui/private_cupsd.sh" stop "$cups_dir" >/dev/null 2>&1 || true
     rm -rf "$cups_dir"
   fi
-  rm -rf "$work"
-  exit $status
 }
-trap cleanup EXIT
 trap 'echo "FAIL: interrupted or over the time limit" >&2; exit 130' INT TERM
 
 # Every wait below has its own limit; this one keeps the whole run inside
@@ -118,26 +79,6 @@ trap 'echo "FAIL: interrupted or over the time limit" >&2; exit 130' INT TERM
   kill -TERM $$
 ) >/dev/null 2>&1 &
 watchdog_pid=$!
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# Polls a command every 0.1 s until it succeeds; fails after the timeout (s).
-wait_for() {
-  local what=$1 timeout=$2
-  shift 2
-  step="waiting for $what"
-  local deadline=$((SECONDS + timeout))
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || fail "timed out after ${timeout}s waiting for $what"
-    if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then
-      fail "tavrix ended while waiting for $what"
-    fi
-    sleep 0.1
-  done
-}
 
 # --- a display that cannot be reached -------------------------------------------
 
@@ -162,29 +103,8 @@ printout="$cups_dir/out/printout"
 
 # --- X server and window manager ---------------------------------------------
 
-step="starting Xvfb"
-# -displayfd makes the server pick a free display and write its number;
-# -noreset keeps it from resetting, and refusing connections for a moment,
-# whenever its last client (our first xprop) disconnects.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display_known() { grep -q '^[0-9][0-9]*$' "$work/display"; }
-wait_for "Xvfb to report its display number" 20 display_known
-display=$(head -n 1 "$work/display")
-export DISPLAY=":$display"
-wait_for "Xvfb to accept connections" 20 xprop -root
-
-mkdir -p "$work/home" "$work/config" "$work/runtime"
-chmod 700 "$work/runtime"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
-unset WAYLAND_DISPLAY SESSION_MANAGER
-export QT_QPA_PLATFORM=xcb
+start_session 1280x1024
 settings_file="$XDG_CONFIG_HOME/Quenlow/Velkor.reg"
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for "openbox to manage the screen" 20 wm_running
 
 # --- helpers on windows ---------------------------------------------------------
 

@@ -22,84 +22,12 @@ fi
 study=$1
 cli=$2
 artifacts=$3
-mkdir -p "$artifacts"
-rm -f "$artifacts"/study-e2e-*
-
-for tool in Xvfb openbox xdotool xprop xclip import cmp; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install_deps.sh test)" >&2; exit 1; }
-done
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavrix-study-e2e.XXXXXX")
-xvfb_pid="" wm_pid="" app_pid="" display="" step="starting"
-
-screenshot() {
-  [ -n "$display" ] && import -display ":$display" -window root "$artifacts/$1.png" 2>/dev/null || true
-}
-shot() {
-  [ "${TAVRIX_E2E_SHOTS:-0}" = 1 ] && screenshot "study-e2e-$1"
-  return 0
-}
-stop() {
-  local pid=$1
-  [ -n "$pid" ] || return 0
-  kill "$pid" 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -9 "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
-cleanup() {
-  local status=$?
-  if [ $status -ne 0 ]; then
-    echo "FAIL at step: $step" >&2
-    screenshot study-e2e-failure
-    for log in "$work"/*.log; do
-      [ -s "$log" ] || continue
-      cp "$log" "$artifacts/study-e2e-$(basename "$log")"
-      echo "--- $(basename "$log")" >&2
-      tail -n 30 "$log" >&2
-    done
-  fi
-  stop "$app_pid"
-  stop "$wm_pid"
-  stop "$xvfb_pid"
-  rm -rf "$work"
-  exit $status
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-wait_for() {
-  local what=$1 timeout=$2
-  shift 2
-  step="waiting for $what"
-  local deadline=$((SECONDS + timeout))
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || fail "timed out after ${timeout}s waiting for $what"
-    if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then
-      fail "tavrix-study ended while waiting for $what"
-    fi
-    sleep 0.1
-  done
-}
-
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display_known() { grep -q '^[0-9][0-9]*$' "$work/display"; }
-wait_for "Xvfb to report its display number" 20 display_known
-display=$(head -n 1 "$work/display")
-export DISPLAY=":$display"
-wait_for "Xvfb to accept connections" 20 xprop -root
-mkdir -p "$work/home" "$work/config" "$work/runtime"
-chmod 700 "$work/runtime"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY SESSION_MANAGER
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for "openbox to manage the screen" 20 wm_running
+prefix=study-e2e app_name=tavrix-study
+# shellcheck source-path=SCRIPTDIR source=session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+need_tools Xvfb openbox xdotool xprop xclip import cmp
+start_session 1366x768
 
 window_titled() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 | grep -q .; }
 active_titled() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }

@@ -1,6 +1,7 @@
 // The study window on the offscreen platform, driven as a user drives it.
 
 #include "../cli/run_cli.h"
+#include "study_sites.h"
 #include "study_window/hits_model.h"
 #include "study_window/plot_widget.h"
 #include "study_window/site_table_model.h"
@@ -429,28 +430,17 @@ TEST_F(StudyWindowTest, ThreeSignalProductsNamesAndOrderLimitsReachTheTable)
         EXPECT_EQ(hits->data(hits->index(row, HitsTableModel::OrderColumn), Qt::DisplayRole).toInt(), 3);
 }
 
-// The whole band against every channel, with products of three stations:
-// a study that takes a while, cancelled part way.
-Site WholeBand()
-{
-    Site site;
-    for (int kHz = 530; kHz <= 1700; kHz += 10) {
-        site.carriers.push_back({kHz, ""});
-        site.protectedChannels.push_back({kHz, ""});
-    }
-    site.order = 7;
-    site.maxOrder = 7;
-    site.threeSignal = true;
-    return site;
-}
-
+// The whole band, products up to order 7: a study that takes a while,
+// cancelled part way.
 TEST_F(StudyWindowTest, ALargeStudyShowsProgressAndStopsWhenCancelled)
 {
     Show(FourStations());
     const int shownRows = window->Hits()->rowCount();
     int shown = 0;
     QObject::connect(window.get(), &StudyWindow::StudyShown, [&shown] { ++shown; });
-    window->SetSite(WholeBand());
+    Site band = WholeBand();
+    band.maxOrder = 7;
+    window->SetSite(band);
     ASSERT_TRUE(window->StudyRunning());
     // The engine tells the window how far it is.
     QTRY_VERIFY_WITH_TIMEOUT(window->StudyProgress() > 0, 60000);
