@@ -123,11 +123,14 @@ void TReport::Rehearse()
     // Once a report is on screen there is nothing left to rehearse.
     if (shown_.order != 0)
         return;
+    // The lines are made before the update begins: should that fail, no
+    // update is left open.
     const auto tables = std::make_unique<::ProductTables>();
     ComputeProducts(*tables, 1000, 1500, 7);
+    const std::vector<ReportLine> lines = BuildReportLines({*tables, 7, {}});
     Display->Lines.BeginUpdate();
     Display->Lines.Clear();
-    WriteLines(BuildReportLines({*tables, 7, {}}));
+    WriteLines(lines);
     Display->Lines.EndUpdate();
     Display->Lines.Clear();
 }
