@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include "platform/after_paint.h"
 #include "platform/fonts.h"
 #include "ui/program_windows.h"
 
@@ -62,6 +63,23 @@ TEST_F(WindowsTest, ReadyingTheReportLeavesAReportOnScreenAsItIs)
     Report->Rehearse();
     EXPECT_EQ(Report->Display->toPlainText(), before);
     EXPECT_TRUE(Report->isVisible());
+}
+
+// Work after a window's first paint runs once; for a window that is never
+// painted (started minimised), after a short wait all the same.
+TEST(RunAfterFirstPaint, RunsOnceAfterThePaintOrAfterAWait)
+{
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "never shown");
+        QWidget window;
+        int runs = 0;
+        RunAfterFirstPaint(&window, [&runs] { ++runs; });
+        if (shown)
+            window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 5000);
+        QTest::qWait(2500); // past the wait for an unpainted window
+        EXPECT_EQ(runs, 1);
+    }
 }
 
 // The layout's face names are drawn by the installed faces that stand for
