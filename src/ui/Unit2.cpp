@@ -118,8 +118,8 @@ void TReport::WriteLines(const std::vector<ReportLine>& lines)
 void TReport::Rehearse()
 {
     // The report of a typical calculation, written into the hidden view and
-    // laid out there, then removed: the faces of every size get loaded, the
-    // text shaped and the view's scroll bar settled, before the first "Go!".
+    // laid out there, then removed: the faces of every size get loaded and
+    // the text shaped and laid out once, before the first "Go!".
     // Once a report is on screen there is nothing left to rehearse.
     if (shown_.order != 0)
         return;
