@@ -1,6 +1,7 @@
 // Tavrix's start-up as the program runs it (src/app/main.cpp): the
-// application, the program's identity and icon, its windows, the main window
-// shown; ends at the main window's first paint.
+// application, its desktop entry, its windows, the main window shown; ends
+// at the main window's first paint, before the work queued for after it
+// (the icon, the report's rehearsal).
 
 #include "app/startup.h"
 #include "first_paint.h"

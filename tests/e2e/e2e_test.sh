@@ -272,27 +272,7 @@ click_close_box() {
 }
 
 # File/Print in the report window; prints the print dialog's id.
-open_print_dialog() {
-  local report=$1 dialog="" attempt
-  step="opening File/Print"
-  activate "$report"
-  for attempt in 1 2 3; do
-    xdotool key --clearmodifiers alt+f
-    if (wait_for "the File menu" 5 has_popup); then
-      xdotool key --clearmodifiers p
-      if (wait_for "\"Print\"" 10 has_window Print); then
-        dialog=$(our_windows window Print | head -n 1)
-        break
-      fi
-    fi
-    echo "File/Print attempt $attempt did not open the dialog; trying again" >&2
-    xdotool key Escape
-    activate "$report"
-  done
-  [ -n "$dialog" ] || fail "File/Print did not open \"Print\""
-  activate "$dialog"
-  echo "$dialog"
-}
+open_print_dialog() { open_from_file_menu "$1" Print p Print; }
 
 # The size and modification time of a file, or nothing when there is none.
 file_stamp() { stat -c '%s %y' "$1" 2>/dev/null || true; }
@@ -343,30 +323,35 @@ warning_and_sorry() {
   wait_for "the main window to be active again" 15 active_is "$main"
 }
 
-# Opens File/Save in the report window; prints the dialog's id.
-open_save_dialog() {
-  local report=$1 dialog="" attempt
-  step="opening File/Save"
+# Opens the dialog of File/<item> in the report window (the item's access
+# key, the dialog's title); prints the dialog's id.
+open_from_file_menu() {
+  local report=$1 item=$2 key=$3 title=$4 dialog="" attempt
+  step="opening File/$item"
   activate "$report"
-  # The menu pops up asynchronously: "s" goes to it once it is open. If the
-  # menu did not open, or the dialog does not come, close all and try again.
+  # The menu pops up asynchronously: the key goes to it once it is open. If
+  # the menu did not open, or the dialog does not come, close all and try
+  # again.
   for attempt in 1 2 3; do
     xdotool key --clearmodifiers alt+f
     if (wait_for "the File menu" 5 has_popup); then
-      xdotool key --clearmodifiers s
-      if (wait_for "\"Save IM Product Data\"" 10 has_window "Save IM Product Data"); then
-        dialog=$(our_windows window "Save IM Product Data" | head -n 1)
+      xdotool key --clearmodifiers "$key"
+      if (wait_for "\"$title\"" 10 has_window "$title"); then
+        dialog=$(our_windows window "$title" | head -n 1)
         break
       fi
     fi
-    echo "File/Save attempt $attempt did not open the dialog; trying again" >&2
+    echo "File/$item attempt $attempt did not open the dialog; trying again" >&2
     xdotool key Escape
     activate "$report"
   done
-  [ -n "$dialog" ] || fail "File/Save did not open \"Save IM Product Data\""
+  [ -n "$dialog" ] || fail "File/$item did not open \"$title\""
   activate "$dialog"
   echo "$dialog"
 }
+
+# Opens File/Save in the report window; prints the dialog's id.
+open_save_dialog() { open_from_file_menu "$1" Save s "Save IM Product Data"; }
 
 # Types a file name over the one in the save dialog's name field and presses Enter.
 type_file_name() {

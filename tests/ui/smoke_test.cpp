@@ -97,15 +97,15 @@ TEST_F(WindowsTest, ProgramIconComesOnceTheMainWindowIsPainted)
     qsizetype sizesBeforeShown = -1;
     qsizetype sizesOnceShown = -1;
     QTimer poll;
+    int ticks = 0;
     const int status = RunProgram([&] {
         CreateWindows();
         sizesBeforeShown = QApplication::windowIcon().availableSizes().size();
         // Ends the program once the icon is set, or after a few seconds.
         QObject::connect(&poll, &QTimer::timeout, [&] {
             sizesOnceShown = QApplication::windowIcon().availableSizes().size();
-            if (sizesOnceShown > 0 || poll.property("ticks").toInt() > 500)
+            if (sizesOnceShown > 0 || ++ticks > 500)
                 Velkor->Close();
-            poll.setProperty("ticks", poll.property("ticks").toInt() + 1);
         });
         poll.start(10);
     });
