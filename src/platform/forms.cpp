@@ -4,6 +4,7 @@
 #include "guard.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -334,6 +335,22 @@ void TForm::Show()
     show();
     raise();
     activateWindow();
+}
+
+void TForm::PaintBeforeShown()
+{
+    if (isVisible())
+        return;
+    winId(); // makes the native window, which owns the buffer
+    QBackingStore* const store = backingStore();
+    if (store == nullptr)
+        return;
+    // The show paints the whole window again before anything reaches the
+    // screen; only the buffer, sized as now, is kept from here.
+    store->resize(size());
+    store->beginPaint(QRegion(rect()));
+    render(store->paintDevice());
+    store->endPaint();
 }
 
 void TForm::Close()

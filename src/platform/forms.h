@@ -95,6 +95,11 @@ public:
 
     void Show();
     void Close();
+    // Paints the hidden window, at its present size, into the buffer its
+    // first show will draw into: the buffer's memory is then taken and
+    // touched, and the glyphs of its text drawn, before the user asks for
+    // the window. Does nothing to a window on screen.
+    void PaintBeforeShown();
     // Shows the window modally and waits until it is closed; minimising and
     // restoring it in between changes nothing. owner is the window it is
     // raised from (the active window when none is given): the window stays

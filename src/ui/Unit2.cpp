@@ -117,12 +117,18 @@ void TReport::WriteLines(const std::vector<ReportLine>& lines)
 
 void TReport::Rehearse()
 {
-    // The report of a typical calculation, written into the hidden view and
-    // laid out there, then removed: the faces of every size get loaded and
-    // the text shaped and laid out once, before the first "Go!".
+    // The report of a typical calculation, written into the hidden view,
+    // laid out and painted there, then removed: the faces of every size get
+    // loaded, the text shaped and laid out and its glyphs drawn, and the
+    // window's buffer made, before the first "Go!".
     // Once a report is on screen there is nothing left to rehearse.
     if (shown_.order != 0)
         return;
+    // Given the stored bounds now, which the show restores again (checking
+    // the place against the screens), so that the buffer painted here has
+    // the size the show needs.
+    if (const std::optional<ReportWindowSettings> saved = ReadReportWindowSettings(*OpenSettings()))
+        SetBounds(saved->Left, saved->Top, saved->Width, saved->Height);
     // The lines are made before the update begins: should that fail, no
     // update is left open.
     const auto tables = std::make_unique<::ProductTables>();
@@ -132,6 +138,7 @@ void TReport::Rehearse()
     Display->Lines.Clear();
     WriteLines(lines);
     Display->Lines.EndUpdate();
+    PaintBeforeShown();
     Display->Lines.Clear();
 }
 

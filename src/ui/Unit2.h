@@ -60,8 +60,9 @@ public:
     // shows FileError.
     void ExportCsv(const std::string& fileName);
     // Before the first report: writes a report of a typical calculation
-    // into the hidden view and removes it again, so that the first report
-    // comes up sooner. Once a report is on screen, does nothing.
+    // into the hidden view, paints the window with it and removes it again,
+    // so that the first report comes up sooner. Once a report is on screen,
+    // does nothing.
     void Rehearse();
 
 protected:

@@ -5,6 +5,7 @@
 #include "named_cases.h"
 #include "window_fixture.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -366,6 +367,26 @@ TEST_F(SettingsWindowsTest, ReportShowsAtTheStoredBoundsEachTime)
     EXPECT_EQ(Report->frameGeometry(), QRect(80, 90, 700, 500));
     EXPECT_EQ(Report->Left(), 80);
     EXPECT_EQ(Report->Width(), 700);
+}
+
+// Getting the report ready paints the hidden window at its stored size, so
+// that its first show draws into that buffer rather than making one.
+TEST_F(SettingsWindowsTest, ReportIsPaintedAtTheStoredSizeBeforeItsFirstShow)
+{
+    WriteSettingsFile(SettingsText());
+    StartProgram();
+    TReport* const report = Report;
+    report->Rehearse();
+
+    EXPECT_FALSE(report->isVisible());
+    EXPECT_TRUE(report->Display->document()->isEmpty());
+    ASSERT_NE(report->backingStore(), nullptr) << "no buffer was painted";
+    const QSize painted = report->backingStore()->size();
+    EXPECT_EQ(QSize(report->Width(), report->Height()), QSize(640, 480));
+
+    ASSERT_NO_FATAL_FAILURE(ShowReport());
+    EXPECT_EQ(Report->frameGeometry(), QRect(20, 30, 640, 480));
+    EXPECT_EQ(report->backingStore()->size(), painted) << "the show needed another size";
 }
 
 // Stored report bounds that no screen holds: the title bar is brought back
