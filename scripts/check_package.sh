@@ -122,6 +122,18 @@ check_programs() {
         [[ $got == "$program $version" ]] && pass "$where: $program --version" ||
             fail "$where: $program --version said '$got'"
     done
+    # Printing is a module that tavrix loads on first use, from its library
+    # folder beside its own; tavrix itself links no print support.
+    if [[ -x $bin/tavrix ]]; then
+        needed=$(objdump -p "$bin/tavrix" | awk '/NEEDED/ {print $2}')
+        [[ $needed != *PrintSupport* ]] && pass "$where: tavrix links no print support" ||
+            fail "$where: tavrix links:"$'\n'"$needed"
+        module=$bin/../lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/tavrix/tavrix-print.so
+        [[ -f $module ]] && ! ldd "$module" | grep -q 'not found' &&
+            nm -D --defined-only "$module" | grep -qw TavrixPrintSupport &&
+            pass "$where: tavrix's print module, its libraries found" ||
+            fail "$where: no print module at $module, or it misses a library"
+    fi
     if [[ -x $bin/tavrix-cli ]]; then
         got=$("$bin/tavrix-cli" --order 2 --format csv 1000 1500 | od -c)
         [[ $got == "$expected_csv" ]] && pass "$where: tavrix-cli --order 2 --format csv 1000 1500" ||

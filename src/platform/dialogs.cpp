@@ -1,59 +1,24 @@
 #include "dialogs.h"
 
+#include "file_dialog_parts.h"
+#include "print_support.h"
 #include "qt_dialog_parts.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMimeDatabase>
-#include <QPrintDialog>
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <utility>
-
 #include <unistd.h>
 
 namespace {
-
-// Gives icons and type names by a file's name alone. Qt's own provider reads
-// a file whose name does not tell its type, and such a read blocks the
-// program at a named pipe or in /proc.
-class NameOnlyIconProvider : public QFileIconProvider {
-public:
-    NameOnlyIconProvider() { setOptions(DontUseCustomDirectoryIcons); }
-
-    using QFileIconProvider::icon;
-    QIcon icon(const QFileInfo& info) const override
-    {
-        if (info.isDir())
-            return icon(info.isRoot() ? Drive : Folder);
-        return icon(File);
-    }
-
-    QString type(const QFileInfo& info) const override
-    {
-        // Folders, links and special files are named without a read.
-        if (!info.isFile())
-            return QFileIconProvider::type(info);
-        const QMimeType mime = types_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
-        return mime.comment().isEmpty() ? mime.name() : mime.comment();
-    }
-
-private:
-    QMimeDatabase types_;
-};
 
 // Qt's save dialog takes a name in a folder that does not exist, greys out
 // Save without a word for a name too long for the file system, and saves a
@@ -159,103 +124,6 @@ QString QtFilter(const std::string& filter)
     return out.join(";;");
 }
 
-// A file dialog of Qt's own, with the icon provider above. The dialog
-// lists the folder it starts in while it is made, before a provider can be
-// set, so it is made in an empty folder (EmptyFolder) and then turns to folder.
-void TurnToFolder(QFileDialog& dialog, QAbstractFileIconProvider* icons, const QString& folder)
-{
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
-    dialog.setIconProvider(icons);
-    dialog.setDirectory(folder);
-    dialog.setHistory({});
-}
-
-QString EmptyFolder(const QTemporaryDir& empty)
-{
-    return empty.isValid() ? empty.path() : QDir::rootPath();
-}
-
-// Adjusts Qt's print dialog each time it is shown: the whole document is
-// always printed, so the page range fields go, and a PDF file the user chose
-// last time is chosen again. Qt picks the default printer queue while it
-// builds the dialog, and that already switches the printer to the queue, so
-// the file is the one the printer had before the dialog was made.
-class PrintDialogSetup : public QObject {
-public:
-    PrintDialogSetup(QPrintDialog* dialog, QString lastFile) : dialog_(dialog), lastFile_(std::move(lastFile)) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == dialog_ && event->type() == QEvent::Show) {
-            HidePageRange();
-            ChooseLastFile();
-            if (!filesQuiet_)
-                ListFilesQuietly();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void HidePageRange() const
-    {
-        for (const QtDialogPart part : PrintRangeParts)
-            for (QWidget* control : FindQtParts<QWidget>(dialog_, part))
-                control->hide();
-    }
-
-    void ChooseLastFile() const
-    {
-        if (lastFile_.isEmpty())
-            return;
-        auto* destinations = FindQtPart<QComboBox>(dialog_, QtDialogPart::PrintDestinations);
-        auto* fileName = FindQtPart<QLineEdit>(dialog_, QtDialogPart::PrintFileName);
-        if (destinations == nullptr || fileName == nullptr)
-            return;
-        const int pdf = destinations->findText(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
-        if (pdf < 0)
-            return;
-        destinations->setCurrentIndex(pdf);
-        fileName->setText(lastFile_);
-    }
-
-    // The output file's name completion and its "..." button list folders;
-    // neither may read the files in them.
-    void ListFilesQuietly()
-    {
-        filesQuiet_ = true;
-        for (QFileSystemModel* model : dialog_->findChildren<QFileSystemModel*>())
-            model->setIconProvider(&icons_);
-        if (auto* browse = FindQtPart<QAbstractButton>(dialog_, QtDialogPart::PrintFileBrowser)) {
-            QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
-            connect(browse, &QAbstractButton::clicked, this, [this] { BrowseForFile(); });
-        }
-    }
-
-    void BrowseForFile()
-    {
-        auto* fileName = FindQtPart<QLineEdit>(dialog_, QtDialogPart::PrintFileName);
-        if (fileName == nullptr)
-            return;
-        const QTemporaryDir empty;
-        QFileDialog files(dialog_, QCoreApplication::translate("QPrintDialog", "Print To File ..."),
-                          EmptyFolder(empty));
-        files.setObjectName("PrintFileDialog");
-        TurnToFolder(files, &icons_, QDir::currentPath());
-        files.setAcceptMode(QFileDialog::AcceptSave);
-        files.setOption(QFileDialog::DontConfirmOverwrite); // the print dialog asks itself
-        if (!fileName->text().isEmpty())
-            files.selectFile(fileName->text());
-        if (files.exec() == QDialog::Accepted && !files.selectedFiles().isEmpty())
-            fileName->setText(QDir::toNativeSeparators(files.selectedFiles().first()));
-    }
-
-    QPrintDialog* dialog_;
-    QString lastFile_; // empty when the last destination was no file
-    NameOnlyIconProvider icons_;
-    bool filesQuiet_ = false;
-};
-
 } // namespace
 
 TSaveDialog::TSaveDialog(QWidget* owner) : owner_(owner) {}
@@ -283,28 +151,21 @@ bool TSaveDialog::Execute()
 
 TPrintDialog::TPrintDialog(QWidget* owner) : owner_(owner) {}
 
+TPrintDialog::~TPrintDialog() = default;
+
+void TPrintDialog::PrinterDeleter::operator()(QPrinter* printer) const
+{
+    LoadedPrintSupport().DeletePrinter(printer);
+}
+
 QPrinter& TPrintDialog::Printer()
 {
     if (printer_ == nullptr)
-        printer_ = std::make_unique<QPrinter>();
+        printer_.reset(LoadedPrintSupport().NewPrinter());
     return *printer_;
 }
 
 bool TPrintDialog::Execute()
 {
-    // Read before the dialog exists: building it may switch the printer over.
-    const QPrinter& printer = Printer();
-    const QString lastFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
-    QPrintDialog dialog(&Printer(), owner_);
-    dialog.setObjectName("PrintDialog");
-    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
-    // Printing to a PDF file is offered too: without it, Qt's own dialog on
-    // a system with no printer installed has nothing to choose, and on
-    // accepting it drops a file destination the printer already had.
-    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
-    // Qt fills in the dialog when it is shown; then the last destination is
-    // chosen again and the page range is taken away.
-    PrintDialogSetup setup(&dialog, lastFile);
-    dialog.installEventFilter(&setup);
-    return dialog.exec() == QDialog::Accepted;
+    return LoadedPrintSupport().RunPrintDialog(Printer(), owner_);
 }

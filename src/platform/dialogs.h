@@ -2,11 +2,12 @@
 
 // The standard save-file and print dialogs.
 
-#include <QPrinter>
+#include <QtGlobal>
 
 #include <memory>
 #include <string>
 
+class QPrinter;
 class QWidget;
 
 class TSaveDialog {
@@ -32,17 +33,25 @@ private:
 class TPrintDialog {
 public:
     explicit TPrintDialog(QWidget* owner);
+    ~TPrintDialog();
+    Q_DISABLE_COPY_MOVE(TPrintDialog)
 
     // Asks for a printer; true when the user confirmed. The printer, its
     // settings and copies chosen become those the next print uses. The whole
     // document is printed: no page range or selection choice. Besides the
     // installed printers, a PDF file may be chosen as the destination.
     bool Execute();
+    // Both load the print module on their first call, and throw
+    // std::runtime_error when it cannot be loaded (see print_support.h).
     QPrinter& Printer();
 
 private:
+    struct PrinterDeleter {
+        void operator()(QPrinter* printer) const;
+    };
+
     QWidget* owner_;
     // Made at first use: setting up a printer takes longer than the rest of
-    // the window's creation.
-    std::unique_ptr<QPrinter> printer_;
+    // the window's creation, and printing is loaded only then.
+    std::unique_ptr<QPrinter, PrinterDeleter> printer_;
 };

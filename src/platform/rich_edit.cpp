@@ -1,10 +1,10 @@
 #include "rich_edit.h"
 
 #include "fonts.h"
+#include "print_support.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
-#include <QPrinter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -18,56 +18,6 @@ namespace {
 
 // Block tab positions are measured in 1/96 inch; ours are in points.
 constexpr double TabUnitsPerPoint = 96.0 / 72.0;
-
-// The page a block's first line is printed on, in a document laid out in pages.
-int PageOf(const QTextDocument& doc, const QTextBlock& block)
-{
-    qreal top = doc.documentLayout()->blockBoundingRect(block).top();
-    if (block.layout()->lineCount() > 0)
-        top += block.layout()->lineAt(0).y();
-    return static_cast<int>(top / doc.pageSize().height());
-}
-
-// For each block of doc by its number: whether it is an entry line.
-std::vector<bool> EntryLines(const QTextDocument& doc, const std::function<bool(const std::string&)>& isEntryLine)
-{
-    std::vector<bool> entries(static_cast<std::size_t>(doc.blockCount()), false);
-    if (isEntryLine)
-        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-            entries[static_cast<std::size_t>(block.blockNumber())] = isEntryLine(block.text().toStdString());
-    return entries;
-}
-
-bool IsEntry(const std::vector<bool>& entries, const QTextBlock& block)
-{
-    return entries.at(static_cast<std::size_t>(block.blockNumber()));
-}
-
-// A heading (a line with text and no entry) starts a group that reaches to
-// the first entry line after it, with the blank and heading lines between.
-// When that entry line would start a later page than the heading, the
-// heading goes to that page too: a page never ends with a heading, nor
-// breaks a heading of two lines in the middle. A group longer than a page
-// still starts a page of its own and runs on.
-void KeepHeadingsWithTheirEntries(QTextDocument& doc, const std::vector<bool>& entries)
-{
-    if (doc.pageSize().height() <= 0)
-        return;
-    QTextBlock heading;
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        if (IsEntry(entries, block)) {
-            // The document's first page holds its first heading already.
-            if (heading.isValid() && heading != doc.begin() && PageOf(doc, heading) != PageOf(doc, block)) {
-                QTextBlockFormat format = heading.blockFormat();
-                format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-                QTextCursor(heading).setBlockFormat(format);
-            }
-            heading = QTextBlock();
-        } else if (!heading.isValid() && !block.text().trimmed().isEmpty()) {
-            heading = block;
-        }
-    }
-}
 
 } // namespace
 
@@ -229,31 +179,5 @@ void TRichEdit::ApplyDefaultFont()
 
 void TRichEdit::Print(const std::string& title, QPrinter& printer) const
 {
-    printer.setDocName(QString::fromStdString(title));
-    printer.setFullPage(false);
-
-    // Lay out a copy on the printer's printable area, with no margin of our
-    // own, and let long lines wrap there instead of running off the page.
-    std::unique_ptr<QTextDocument> copy(document()->clone());
-    copy->documentLayout()->setPaintDevice(&printer);
-    copy->setDocumentMargin(0);
-    // Lines break at blanks and tabs only, never inside a word; headings
-    // wrap between their words.
-    QTextOption option = copy->defaultTextOption();
-    option.setWrapMode(QTextOption::WordWrap);
-    copy->setDefaultTextOption(option);
-    copy->setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
-    // An entry may hold blanks of its own; on paper a line of entries
-    // should break between entries, at their tabs, not inside one. There
-    // no-break blanks hold them together, and a word joiner keeps the line
-    // from breaking after a minus. Headings keep their blanks.
-    const std::vector<bool> entries = EntryLines(*copy, IsEntryLine);
-    for (QTextCursor blank = copy->find(" "); !blank.isNull(); blank = copy->find(" ", blank)) {
-        if (!IsEntry(entries, blank.block()))
-            continue;
-        const bool afterMinus = blank.selectionStart() > 0 && copy->characterAt(blank.selectionStart() - 1) == '-';
-        blank.insertText(afterMinus ? QStringLiteral("\u2060\u00a0") : QStringLiteral("\u00a0"));
-    }
-    KeepHeadingsWithTheirEntries(*copy, entries);
-    copy->print(&printer);
+    LoadedPrintSupport().PrintDocument(*document(), QString::fromStdString(title), IsEntryLine, printer);
 }
