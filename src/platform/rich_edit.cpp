@@ -119,14 +119,28 @@ void TRichEdit::TLines::Add(const std::string& text)
 
 void TRichEdit::TLines::BeginUpdate()
 {
-    if (edit_->updates_++ == 0)
+    if (edit_->updates_++ == 0) {
         QTextCursor(edit_->document()).beginEditBlock();
+        // A view without its vertical scroll bar keeps one through the
+        // update: a long text is then laid out once, at the width it is
+        // shown at, and not again when the bar comes at the end. A short
+        // text loses the bar again at the end, and its second layout costs
+        // little.
+        if (!edit_->verticalScrollBar()->isVisibleTo(edit_)) {
+            edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            edit_->barHeld_ = true;
+        }
+    }
 }
 
 void TRichEdit::TLines::EndUpdate()
 {
     if (edit_->updates_ > 0 && --edit_->updates_ == 0) {
         QTextCursor(edit_->document()).endEditBlock();
+        if (edit_->barHeld_) {
+            edit_->barHeld_ = false;
+            edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        }
     }
 }
 

@@ -530,6 +530,24 @@ TEST_F(UserWindowsTest, SecondGoReplacesTheWholeReport)
     EXPECT_EQ(text.find("1500"), std::string::npos) << text;
 }
 
+// The vertical scroll bar comes and goes with the report's length, also for
+// a long report after a short one, and its rule stays "as needed".
+TEST_F(UserWindowsTest, VerticalScrollBarComesWithALongReportOnly)
+{
+    StartProgram();
+    const struct {
+        const char* order;
+        bool barShown;
+    } reports[] = {{"7", true}, {"2", false}, {"7", true}};
+    for (const auto& report : reports) {
+        SCOPED_TRACE(report.order);
+        ASSERT_NO_FATAL_FAILURE(Calculate("1000", "1500", report.order));
+        QApplication::processEvents();
+        EXPECT_EQ(Report->Display->verticalScrollBar()->isVisible(), report.barShown);
+        EXPECT_EQ(Report->Display->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    }
+}
+
 TEST_F(UserWindowsTest, ReportViewIsReadOnly)
 {
     StartProgram();
