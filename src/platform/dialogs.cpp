@@ -151,8 +151,6 @@ bool TSaveDialog::Execute()
 
 TPrintDialog::TPrintDialog(QWidget* owner) : owner_(owner) {}
 
-TPrintDialog::~TPrintDialog() = default;
-
 void TPrintDialog::PrinterDeleter::operator()(QPrinter* printer) const
 {
     LoadedPrintSupport().DeletePrinter(printer);

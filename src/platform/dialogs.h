@@ -2,8 +2,6 @@
 
 // The standard save-file and print dialogs.
 
-#include <QtGlobal>
-
 #include <memory>
 #include <string>
 
@@ -33,8 +31,6 @@ private:
 class TPrintDialog {
 public:
     explicit TPrintDialog(QWidget* owner);
-    ~TPrintDialog();
-    Q_DISABLE_COPY_MOVE(TPrintDialog)
 
     // Asks for a printer; true when the user confirmed. The printer, its
     // settings and copies chosen become those the next print uses. The whole

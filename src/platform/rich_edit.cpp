@@ -3,16 +3,12 @@
 #include "fonts.h"
 #include "print_support.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -126,10 +122,8 @@ void TRichEdit::TLines::BeginUpdate()
         // shown at, and not again when the bar comes at the end. A short
         // text loses the bar again at the end, and its second layout costs
         // little.
-        if (!edit_->verticalScrollBar()->isVisibleTo(edit_)) {
+        if (!edit_->verticalScrollBar()->isVisibleTo(edit_))
             edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            edit_->barHeld_ = true;
-        }
     }
 }
 
@@ -137,10 +131,10 @@ void TRichEdit::TLines::EndUpdate()
 {
     if (edit_->updates_ > 0 && --edit_->updates_ == 0) {
         QTextCursor(edit_->document()).endEditBlock();
-        if (edit_->barHeld_) {
-            edit_->barHeld_ = false;
+        // Kept on by BeginUpdate; otherwise the bar is always as needed
+        // (see the constructor).
+        if (edit_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
             edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        }
     }
 }
 

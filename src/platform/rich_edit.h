@@ -89,6 +89,5 @@ private:
     // again, so it is set only when DefAttributes ask for another one.
     void ApplyDefaultFont();
     bool empty_ = true;
-    int updates_ = 0;      // nesting depth of BeginUpdate
-    bool barHeld_ = false; // the vertical scroll bar kept on by BeginUpdate
+    int updates_ = 0; // nesting depth of BeginUpdate
 };

@@ -109,16 +109,6 @@ protected:
     Values StoredNow() const { return ValuesIn(ReadSettingsFile()); }
 
     // Two carriers picked and "Go!" pressed: the report window comes up.
-    static void ShowReport()
-    {
-        Pick(Velkor->F1, "1000");
-        Pick(Velkor->F2, "1500");
-        QTest::mouseClick(Velkor->Submit, Qt::LeftButton);
-        // One event pass lets the frame be drawn, so the outer size is met.
-        QApplication::processEvents();
-        ASSERT_TRUE(Report->isVisible());
-    }
-
     // Writes fail from now on, also for root: the directory the settings
     // file lives in becomes a regular file.
     void MakeSettingsUnwritable() const

@@ -17,10 +17,7 @@
 TEST_F(WindowsTest, GoShowsTheReportOfTheSelection)
 {
     StartProgram();
-    Pick(Velkor->F1, "1000");
-    Pick(Velkor->F2, "1500");
-    QTest::mouseClick(Velkor->Submit, Qt::LeftButton);
-    ASSERT_TRUE(Report->isVisible());
+    ASSERT_NO_FATAL_FAILURE(ShowReport());
     EXPECT_EQ(Report->Display->document()->firstBlock().text().toStdString(), "Harmonic and Product Report");
 }
 

@@ -53,10 +53,7 @@ TEST_F(WindowsTest, StartMakesOnlyTheMainWindow)
 TEST_F(WindowsTest, ReadyingTheReportLeavesAReportOnScreenAsItIs)
 {
     StartProgram();
-    Pick(Velkor->F1, "1000");
-    Pick(Velkor->F2, "1500");
-    QTest::mouseClick(Velkor->Submit, Qt::LeftButton);
-    ASSERT_TRUE(Report->isVisible());
+    ASSERT_NO_FATAL_FAILURE(ShowReport());
     const QString before = Report->Display->toPlainText();
     ASSERT_FALSE(before.isEmpty());
 
@@ -97,10 +94,7 @@ TEST_F(WindowsTest, WindowsNameTheInstalledFaces)
     }
 
     // The report's lines, after a "Go!".
-    Pick(Velkor->F1, "1000");
-    Pick(Velkor->F2, "1500");
-    QTest::mouseClick(Velkor->Submit, Qt::LeftButton);
-    ASSERT_TRUE(Report->isVisible());
+    ASSERT_NO_FATAL_FAILURE(ShowReport());
     const QTextDocument* text = Report->Display->document();
     ASSERT_GT(text->blockCount(), 1);
     const QTextCharFormat line = text->firstBlock().charFormat();

@@ -64,6 +64,15 @@ void WindowsTest::Pick(TComboBox* list, const std::string& text)
     }
 }
 
+void WindowsTest::ShowReport()
+{
+    Pick(Velkor->F1, "1000");
+    Pick(Velkor->F2, "1500");
+    QTest::mouseClick(Velkor->Submit, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(Report->isVisible());
+}
+
 bool WindowsTest::WhileModal(const std::function<void()>& action, const std::function<void(QWidget*)>& inside)
 {
     return WhileModals(action, {inside}) == 1;

@@ -29,6 +29,10 @@ public:
     // as active there as soon as the window it is transient for is.
     static bool WaitUntilActive(const QWidget* window);
 
+    // Picks 1000 and 1500 kHz and presses "Go!": the report comes up. One
+    // event pass lets its frame be drawn, so its outer size is met.
+    static void ShowReport();
+
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -43,14 +43,6 @@ public:
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, control->mapTo(window, control->rect().center()));
     }
 
-    static void Calculate()
-    {
-        Pick(Velkor->F1, "1000");
-        Pick(Velkor->F2, "1500");
-        QTest::mouseClick(Velkor->Submit, Qt::LeftButton);
-        ASSERT_TRUE(Report->isVisible());
-    }
-
     // In the save dialog that is up: types name and presses Enter.
     static void TypeName(QWidget* modal, const std::string& name)
     {
@@ -191,7 +183,7 @@ void GoWithEqualCarriers(const std::vector<std::function<void(QWidget*)>>& steps
 void SaveWhereNoFileCanBeMade(const std::vector<std::function<void(QWidget*)>>& steps)
 {
     if (!Report->isVisible())
-        WindowManagerTest::Calculate();
+        WindowManagerTest::ShowReport();
     std::vector<std::function<void(QWidget*)>> all = {
         [](QWidget* modal) { WindowManagerTest::TypeName(modal, "/proc/tavrix-test.csv"); }};
     all.insert(all.end(), steps.begin(), steps.end());
@@ -213,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowManagerTest, FileErrorReturnsToTheReportWindow)
 {
     StartProgram();
-    Calculate();
+    ShowReport();
     for (int attempt = 1; attempt <= 5; ++attempt) {
         Velkor->activateWindow();
         ASSERT_TRUE(WaitUntilActive(Velkor));
@@ -247,7 +239,7 @@ TEST_P(CloseTwiceTest, SecondCloseRequestChangesNothing)
 {
     const CloseTwiceCase& c = GetParam();
     StartProgram();
-    Calculate();
+    ShowReport();
     TForm* window = c.window();
     int closes = 0;
     const TCloseEvent handler = window->OnClose;
@@ -277,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, CloseTwiceTest,
 TEST_F(WindowManagerTest, ReportClosedByTheWindowManagerComesBackWhereItWas)
 {
     StartProgram();
-    Calculate();
+    ShowReport();
     QApplication::processEvents();
     const QRect shown = Report->frameGeometry();
     const WId native = Report->winId();
@@ -365,7 +357,7 @@ TEST_F(WindowManagerTest, FocusAndDefaultButtonShowFromTheStart)
     ASSERT_TRUE(WaitUntilActive(Velkor));
     expectFocusFrame(Velkor->F1);
 
-    Calculate();
+    ShowReport();
     EXPECT_EQ(Report->Display->cursorWidth(), 0);
 }
 
@@ -394,7 +386,7 @@ TEST_F(WindowManagerTest, GoKeepsItsDefaultLookAfterTheFocusPassedIt)
 TEST_F(WindowManagerTest, SaveDialogRefusesAMissingFolder)
 {
     StartProgram();
-    Calculate();
+    ShowReport();
     const fs::path file = Files() / "no-such-folder" / "products.csv";
 
     const std::size_t steps = WhileModals([] { Report->Save->trigger(); }, {[&](QWidget* dialog) {
@@ -430,7 +422,7 @@ QPushButton* SaveButton(QWidget* dialog)
 TEST_F(WindowManagerTest, SaveDialogSaysWhyANameIsTooLong)
 {
     StartProgram();
-    Calculate();
+    ShowReport();
     const fs::path file = Files() / std::string(252, 'n');
 
     const std::size_t steps = WhileModals([] { Report->Save->trigger(); }, {[&](QWidget* dialog) {
@@ -476,7 +468,7 @@ std::set<std::string> ListedNames(QWidget* dialog)
 TEST_F(WindowManagerTest, SaveDialogFiltersTheListByAWildcardName)
 {
     StartProgram();
-    Calculate();
+    ShowReport();
     WriteFile(Files() / "a.csv", "a");
     WriteFile(Files() / "b.txt", "b");
     WriteFile(Files() / "b2.txt", "b");
@@ -579,7 +571,7 @@ private:
 TEST_F(WindowManagerTest, SaveDialogListsAFolderWithoutOpeningItsFiles)
 {
     StartProgram();
-    Calculate();
+    ShowReport();
     const WatchedFolder folder(Files() / "listed");
 
     const std::size_t steps = WhileModals([] { Report->Save->trigger(); }, {[&](QWidget* modal) {
@@ -595,7 +587,7 @@ TEST_F(WindowManagerTest, SaveDialogListsAFolderWithoutOpeningItsFiles)
 TEST_F(WindowManagerTest, PrintFileDialogListsAFolderWithoutOpeningItsFiles)
 {
     StartProgram();
-    Calculate();
+    ShowReport();
     const WatchedFolder folder(Files() / "listed");
 
     const std::size_t steps = WhileModals([] { Report->Print1->trigger(); }, {[&folder](QWidget* modal) {
